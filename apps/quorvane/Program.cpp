@@ -90,6 +90,7 @@ Program::Program(Options options)
     coverageFeed_.setConnectionSource([this] { return network_.getSettings().coverageMap; });
     displayQueues_.setStorage(&storage_);
     storage_.setSurveyTeamStore(&surveys_);
+    if (options_.recordWriteRefusal) recorder_.setWriteRefusal(options_.recordWriteRefusal);
     recorder_.setStartRecordSource(&startRecords_);
     recorder_.addWriter(&xtfWriter_);
     recorder_.setMarkedRouter(&xtfRoute_);
@@ -690,6 +691,7 @@ void Program::relayoutMainFrame() {
 }
 
 bool Program::createSonarLinks() {
+    linksStarted_ = true;
     return network_.createSonarLinks();
 }
 

@@ -147,6 +147,9 @@ struct ProgramOptions {
     // One ICMP echo to the sonar's host while its command link is down (the echo layer's
     // result: a reply's sequence or a negative errno); null: net::IcmpEcho.
     std::function<int(std::string_view host)> pinger = {};
+    // Test seam: asked with a record file's native path before each write to it; an errno it
+    // returns (ENOSPC: a full disk) fails the write as the disk would. Null: the disk decides.
+    RecordFileSet::WriteRefusal recordWriteRefusal = {};
 };
 
 class Program final : public QObject, public startup::StartupHost, public startup::ShutdownSteps {
@@ -283,6 +286,7 @@ public:
     void reportPingOffLost() override;
     void stopRecordingAndPlayback() override;
     void clearStartCount() override;
+    bool linksStarted() const override { return linksStarted_; }
     void stopBuses() override;
     void stopSocketManager() override;
     void stopAllSubsystems() override;
@@ -560,6 +564,7 @@ private:
     std::vector<uint8_t> pingOffPending_;  // subsystems whose ping-off the commandBus did not take
     QSocketNotifier* signalNotifier_ = nullptr;
     bool terminationSeen_ = false;  // a termination signal arrived during start-up
+    bool linksStarted_ = false;     // start-up started the buses and the sonar links
     bool exitWaiting_ = false;      // the exit waits for the modal loops it ended to return
     startup::ShutdownSequence shutdown_;
     std::unique_ptr<startup::ApplicationStartup> startup_;

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "common/settings/IniDocument.h"
+#include "platform/Clock.h"
 #include "platform/MessageBoxService.h"
 #include "platform/RegularFile.h"
 
@@ -90,30 +91,50 @@ bool watchableFileSystem(const std::string& folder) {
     }
 }
 
-// The folder and name of a file the store may watch, by the file's key: a folder named as it is
-// on disk (no link on the way, which could be pointed elsewhere unseen).
-bool watchableFolder(const std::string& key, std::string& folder, std::string& name) {
+// Where a file the store may watch lies: its folder as it is on disk (a watch follows no link),
+// its name there, and, when the file's key names the folder through a link, the folder as the
+// key spells it with the identity of the folder it led to. Such a link may be pointed elsewhere
+// without the watch seeing it: a read that trusts the watch first checks that the spelt folder
+// still leads to the watched one.
+struct WatchPlace {
+    std::string folder;
+    std::string name;
+    std::string spelt;  // empty when the key names the folder as it is on disk
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+bool sameFolder(const std::string& spelt, dev_t dev, ino_t ino) {
+    struct stat st {};
+    return ::stat(spelt.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+}
+
+bool watchableFolder(const std::string& key, WatchPlace& place) {
     const std::filesystem::path path(key);
-    folder = path.parent_path().string();
-    name = path.filename().string();
-    if (folder.empty() || name.empty()) return false;
+    const std::string spelt = path.parent_path().string();
+    place.name = path.filename().string();
+    if (spelt.empty() || place.name.empty()) return false;
     char real[PATH_MAX];
-    if (!::realpath(folder.c_str(), real) || folder != real) return false;
-    return watchableFileSystem(folder);
+    if (!::realpath(spelt.c_str(), real)) return false;
+    place.folder = real;
+    struct stat st {};
+    if (::stat(place.folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    place.dev = st.st_dev;
+    place.ino = st.st_ino;
+    place.spelt = spelt == place.folder ? std::string() : spelt;
+    return watchableFileSystem(place.folder);
 }
 
 // As above, for a file that is there: a regular file, not a link.
-bool watchablePlace(const std::string& key, std::string& folder, std::string& name) {
+bool watchablePlace(const std::string& key, WatchPlace& place) {
     struct stat st {};
     if (::lstat(key.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    return watchableFolder(key, folder, name);
+    return watchableFolder(key, place);
 }
 
-int64_t nowNs() {
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
+// The computer's calendar time, which the file's times are in (the program's clock, so a test
+// moves it past the settle time without waiting).
+int64_t nowNs() { return platform::clock().wallUnixMs() * 1'000'000; }
 
 bool settled(const struct stat& st, int64_t parsedAtNs) {
     const int64_t modified = int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
@@ -131,6 +152,22 @@ struct IniStore::Cached {
     int watch = -1;
     std::string name;
     uint64_t changes = 0;
+    // Watched through a link (WatchPlace): the folder as the key spells it and the identity of
+    // the watched folder it must still lead to.
+    std::string spelt;
+    dev_t folderDev = 0;
+    ino_t folderIno = 0;
+
+    void watchedAt(int wd, const WatchPlace& place, uint64_t count) {
+        watch = wd;
+        name = place.name;
+        changes = count;
+        spelt = place.spelt;
+        folderDev = place.dev;
+        folderIno = place.ino;
+    }
+    // Whether the watch still covers the file the key names.
+    bool watchHolds() const { return spelt.empty() || sameFolder(spelt, folderDev, folderIno); }
 };
 
 // One inotify instance for the folders of the files the store keeps parsed. Every event on a
@@ -290,22 +327,22 @@ IniStore::Load IniStore::loadLocked(const std::string& path,
     }
     struct stat before {};
     const bool regular = ::stat(path.c_str(), &before) == 0 && S_ISREG(before.st_mode);
-    if (watched && regular && sameFile(watched->identity, before)) {
+    if (watched && regular && sameFile(watched->identity, before) && watched->watchHolds()) {
         out = std::shared_ptr<const IniDocument>(watched, &watched->document);
         return Load::Ok;
     }
-    std::string folder;
-    std::string name;
+    WatchPlace place;
+    const std::string& name = place.name;
     int watch = -1;
     uint64_t changesBefore = 0;
     // A document whose file looks unchanged but is not known to be (not watched, and not
     // settled yet: just written, by this store or by another program within the times'
     // granularity) is checked against the bytes.
     std::shared_ptr<const Cached> unsettled;
-    if (watchablePlace(key, folder, name)) {
+    if (watchablePlace(key, place)) {
         // The watch is in place before the file is read: any change from here on counts.
         std::lock_guard lock(mapMutex_);
-        watch = watch_->track(folder, name);
+        watch = watch_->track(place.folder, name);
         watch_->drain();
         if (watch >= 0) changesBefore = watch_->changes(watch, name);
     }
@@ -344,6 +381,18 @@ IniStore::Load IniStore::loadLocked(const std::string& path,
     // The same bytes parse to the same document: a save pass that follows the last one reads
     // back what it wrote, and parsing it again would cost more than the write.
     if (unsettled && unsettled->document.text() == text) {
+        // The bytes found equal, and the file's identity the same after the read as before: the
+        // document is the file as it stood when this read began, as good as a parse made then.
+        // Once that lies the settle time after the file's last change, it is trusted until the
+        // file changes (a file that cannot be watched was otherwise read whole at every key for
+        // as long as the program ran, and a start-up reads thousands of keys).
+        struct stat after {};
+        if (::stat(path.c_str(), &after) == 0 && sameFile(before, after)) {
+            std::lock_guard lock(mapMutex_);
+            auto it = cache_.find(key);
+            if (it != cache_.end() && it->second == unsettled && parsedAt > it->second->parsedAtNs)
+                it->second->parsedAtNs = parsedAt;
+        }
         out = std::shared_ptr<const IniDocument>(unsettled, &unsettled->document);
         return Load::Ok;
     }
@@ -361,9 +410,7 @@ IniStore::Load IniStore::loadLocked(const std::string& path,
         if (cache_.size() >= kMaxCachedFiles && !cache_.count(key)) cache_.erase(cache_.begin());
         cached->identity = after;
         cached->parsedAtNs = parsedAt;
-        cached->watch = watch;
-        cached->name = name;
-        cached->changes = changesBefore;
+        if (watch >= 0) cached->watchedAt(watch, place, changesBefore);
         cache_[key] = std::move(cached);
     }
     return Load::Ok;
@@ -656,14 +703,13 @@ bool IniStore::replaceFile(const std::string& path, std::string_view text,
         if (hook && !hook(file.temporaryPath())) ok = false;
     }
     const std::string key = lockKey(path);
-    std::string folder;
-    std::string name;
+    WatchPlace place;
     int watch = -1;
     if (ok) {
         // Watched before the new file takes the name: a change after it counts.
-        const bool watchable = watchableFolder(key, folder, name);
+        const bool watchable = watchableFolder(key, place);
         std::lock_guard lock(mapMutex_);
-        if (watchable) watch = watch_->track(folder, name);
+        if (watchable) watch = watch_->track(place.folder, place.name);
     }
     if (!ok || !file.commit()) return false;
     // The document just written is what the next read would parse: keep it, under the
@@ -683,11 +729,7 @@ bool IniStore::replaceFile(const std::string& path, std::string_view text,
         cached->document = std::move(*parsed);
         // The rename itself is a change of the name: the count after it is the new file's.
         watch_->drain();
-        if (watch >= 0) {
-            cached->watch = watch;
-            cached->name = name;
-            cached->changes = watch_->changes(watch, name);
-        }
+        if (watch >= 0) cached->watchedAt(watch, place, watch_->changes(watch, place.name));
         cache_[key] = std::move(cached);
     }
     return true;

@@ -19,9 +19,11 @@
 //
 // Reads outside a pass read and parse a file once per change of its bytes, however recently it
 // was written: the store watches the folder of each file it keeps parsed (inotify), so a
-// change from outside is seen even when it keeps the file's size and times. A file whose
-// folder cannot be watched (another file system, no watches left) is trusted only once its
-// times lie two seconds in the past, and read again until then.
+// change from outside is seen even when it keeps the file's size and times. A folder named
+// through a link is watched where the link leads (and a read checks that it still leads
+// there). A file whose folder cannot be watched (another file system, no watches left) is read
+// again while its times lie less than two seconds before the read; once a read made later finds
+// its bytes unchanged, it is trusted until the file changes.
 //
 // A file larger than kMaxFileSize is never read (and never replaced): reads find nothing in
 // it, writes fail, and the operator is told once, naming the file and its size.

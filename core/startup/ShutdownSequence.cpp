@@ -16,7 +16,11 @@ bool ShutdownSequence::run(ExitKind kind) {
     steps_.postPingOff();
     steps_.stopRecordingAndPlayback();
     steps_.clearStartCount();
-    if (!steps_.pingOffPending()) {
+    const bool inFlight = steps_.linksStarted();
+    if (!inFlight) {
+        // No bus ever took a message: a ping-off not taken cannot go out by waiting either.
+        if (steps_.pingOffPending()) steps_.reportPingOffLost();
+    } else if (!steps_.pingOffPending()) {
         wait_(kAfterRecordingStopMs);
     } else {
         // A ping-off that was not queued is tried again within the same wait, so the sonar
@@ -28,7 +32,7 @@ bool ShutdownSequence::run(ExitKind kind) {
         if (steps_.pingOffPending()) steps_.reportPingOffLost();
     }
     steps_.stopBuses();
-    wait_(kAfterBusesStopMs);
+    if (inFlight) wait_(kAfterBusesStopMs);
     steps_.stopSocketManager();
     // What the subsystems, the frame and the survey store write on their way out is one pass.
     // The configuration saved above is a pass of its own, on disk before the waits.

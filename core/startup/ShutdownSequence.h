@@ -46,6 +46,11 @@ public:
     virtual void stopRecordingAndPlayback() = 0;
     // The subsystems' start count to 0: the loops that wait while the program runs give up.
     virtual void clearStartCount() = 0;
+    // Whether the buses and the sonar links were started. Start-up ended by a termination
+    // signal before it started them: nothing is in flight to drain, and the pauses after the
+    // ping-off and after the buses stop are left out (the end comes within seconds of the
+    // signal, at any point of the start).
+    virtual bool linksStarted() const { return true; }
     // sonarInputBus, displayBus, commandBus, in that order.
     virtual void stopBuses() = 0;
     virtual void stopSocketManager() = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include "common/messages/PingTally.h"
 #include "core/clock/ProgramClock.h"
@@ -43,6 +44,11 @@ FileSetWriter::~FileSetWriter() {
 void FileSetWriter::addWriter(RecordWriter* writer) {
     std::lock_guard lock(mutex_);
     if (writer != nullptr) writers_.push_back(writer);
+}
+
+void FileSetWriter::setWriteRefusal(RecordFileSet::WriteRefusal refusal) {
+    std::lock_guard lock(mutex_);
+    files_.setWriteRefusal(std::move(refusal));
 }
 
 RecordWriter* FileSetWriter::writerFor(int kind) const {
@@ -130,7 +136,7 @@ FileSetEffects FileSetWriter::write(std::span<const RoutedRecord> batch, std::sh
     FileSetEffects fx;
     if (startRecords) startRecords_ = std::move(startRecords);
     rollOwed_ = false;
-    files_.setHolding(moreComing);
+    files_.setHolding(moreComing && !peerFolderUntried_);
     for (const RoutedRecord& routed : batch) writeRouted(routed, facts, fx);
     files_.setHolding(false);
     // The batch ends the set as a whole: every record of one message stays in one set.
@@ -171,6 +177,22 @@ bool FileSetWriter::writeHeldOf(int kind) {
     return ok;
 }
 
+void FileSetWriter::writeFailed(int error, int64_t lostBytes, FileSetEffects& fx) {
+    if (std::exchange(peerFolderUntried_, false)) {
+        // A peer's folder that filled (or went read only) after it was chosen takes the files
+        // but not their first bytes: the recording goes on in the folder before, as it does
+        // when the files cannot be made there. The empty files go with the closed set.
+        closeRecordFiles(fx);
+        status_.recordState = StorageStatus::kRecordStopped;
+        if (recordInFolderBeforePeer(control_.currentRecordName, fx)) {
+            movedFromPeer_ = true;
+            return;
+        }
+    }
+    markWriteError(error, lostBytes);
+    closeRecordFiles(fx);
+}
+
 void FileSetWriter::markWriteError(int error, int64_t lostBytes) {
     // What is on the disk stays (whole records only); nothing more until the command changes.
     // The status says why, as a failed open does: a full disk reads "Insufficient Space".
@@ -198,6 +220,15 @@ FileSetEffects FileSetWriter::stop() {
 // Writing.
 
 void FileSetWriter::writeRouted(const RoutedRecord& routed, const NamingFacts& facts, FileSetEffects& fx) {
+    // A recording moves out of a peer's folder once at most: a second try is the last.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        movedFromPeer_ = false;
+        writeRoutedOnce(routed, facts, fx);
+        if (!movedFromPeer_) return;
+    }
+}
+
+void FileSetWriter::writeRoutedOnce(const RoutedRecord& routed, const NamingFacts& facts, FileSetEffects& fx) {
     if (control_.recordCommand != RecordCommandRecord || !isValidKind(routed.kind)) return;
     RecordWriter* writer = writerFor(routed.kind);
     if (writer == nullptr || !joinSet(routed.kind, fx)) return;
@@ -215,8 +246,10 @@ void FileSetWriter::writeRouted(const RoutedRecord& routed, const NamingFacts& f
         startNewFiles(facts, fx);
     }
     bool written = !encoded_.records().empty();
-    for (const EncodedRecords::Record& r : encoded_.records())
+    for (const EncodedRecords::Record& r : encoded_.records()) {
         written = writeRecord(routed.kind, r.head, r.body, r.mayRoll, fx) && written;
+        if (movedFromPeer_) return;  // the message goes again, from its start, into the new set
+    }
     // What the closing report says each file ends at is what went into it.
     uint32_t ping = 0;
     if (written && PingTally::pingNumber(routed.header, routed.body, ping))
@@ -250,6 +283,7 @@ bool FileSetWriter::writeRecord(int kind, std::span<const uint8_t> head, std::sp
         if (!header.empty() && !put(kind, header, {}, false, fx)) return false;
     }
     writeOwedStartRecords(kind, fx);
+    if (movedFromPeer_) return false;
     return put(kind, head, body, mayRoll, fx);
 }
 
@@ -278,10 +312,11 @@ bool FileSetWriter::put(int kind, std::span<const uint8_t> head, std::span<const
     const std::span<const uint8_t> parts[] = {head, body};
     const int64_t before = files_.size(kind);
     if (const int error = files_.write(kind, parts); error != 0) {
-        markWriteError(error, before - files_.size(kind));
-        closeRecordFiles(fx);
+        writeFailed(error, before - files_.size(kind), fx);
         return false;
     }
+    // Records reached the folder: a failure from here on is the recording's own.
+    peerFolderUntried_ = false;
     totalWritten_ += length;
     // The file is named once records went into it: a kind opened and never written is none of
     // the set's files (closing deletes it).
@@ -422,6 +457,7 @@ void FileSetWriter::closeRecordFiles(FileSetEffects& fx) {
     }
     files_.closeAll();
     lateOpenFailed_.fill(0);
+    peerFolderUntried_ = false;
     fx.statusChanged = true;
 }
 
@@ -447,10 +483,14 @@ void FileSetWriter::startRecording(const NamingFacts& facts, FileSetEffects& fx)
     baseName_ = naming::joinBase(control_.recordDir, name);
     totalWritten_ = 0;
     openRecordFiles(fx);
-    if (status_.recordState == StorageStatus::kRecordError) recordInFolderBeforePeer(name, fx);
+    if (status_.recordState == StorageStatus::kRecordError) {
+        recordInFolderBeforePeer(name, fx);
+    } else if (status_.recordState == StorageStatus::kRecording) {
+        peerFolderUntried_ = !control_.recordDirFromPeer.empty() && control_.recordDirFromPeer == control_.recordDir;
+    }
 }
 
-void FileSetWriter::recordInFolderBeforePeer(const std::string& name, FileSetEffects& fx) {
+bool FileSetWriter::recordInFolderBeforePeer(const std::string& name, FileSetEffects& fx) {
     // A folder a peer put in force that cannot hold the recording's files (gone, full, read
     // only) must not stop the recording the operator or the peer asked for: it is made in the
     // folder in force before, and the status line says so.
@@ -458,7 +498,7 @@ void FileSetWriter::recordInFolderBeforePeer(const std::string& name, FileSetEff
     const std::string before = control_.recordDirBeforePeer;
     if (control_.recordDirFromPeer.empty() || control_.recordDirFromPeer != failed || before.empty() ||
         before == failed) {
-        return;
+        return false;
     }
     control_.recordDir = before;
     control_.recordDirFromPeer.clear();
@@ -473,6 +513,7 @@ void FileSetWriter::recordInFolderBeforePeer(const std::string& name, FileSetEff
     status_.statusText.clear();
     baseName_ = naming::joinBase(before, name);
     openRecordFiles(fx);
+    return true;
 }
 
 void FileSetWriter::startNewFiles(const NamingFacts& facts, FileSetEffects& fx) {

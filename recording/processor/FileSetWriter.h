@@ -73,6 +73,8 @@ public:
 
     // Wiring, before the first operation. Not owned. The own-format writer is built in.
     void addWriter(RecordWriter* writer);
+    // Test seam: a disk that refuses writes (RecordFileSet::setWriteRefusal).
+    void setWriteRefusal(RecordFileSet::WriteRefusal refusal);
 
     // A new control record is in force: a changed record command closes the set and, for
     // "record", starts the recording with its first set.
@@ -139,6 +141,8 @@ private:
 
     RecordWriter* writerFor(int kind) const;
     void writeRouted(const RoutedRecord& routed, const NamingFacts& facts, FileSetEffects& fx);
+    // One try of writeRouted; stops where the recording moved out of a peer's folder.
+    void writeRoutedOnce(const RoutedRecord& routed, const NamingFacts& facts, FileSetEffects& fx);
     // Whether the kind has a file to write to, joining the set late when the kind was switched
     // on after the set opened.
     bool joinSet(int kind, FileSetEffects& fx);
@@ -166,9 +170,14 @@ private:
     // longer count as written.
     void markWriteError(int error, int64_t lostBytes);
     void startRecording(const NamingFacts& facts, FileSetEffects& fx);
-    // The first files of a recording in a topside peer's folder could not be opened: the
-    // recording is opened in the folder in force before the peer's instead.
-    void recordInFolderBeforePeer(const std::string& name, FileSetEffects& fx);
+    // The first files of a recording in a topside peer's folder could not be opened, or the
+    // first write into them failed: the recording is opened in the folder in force before the
+    // peer's instead. False (nothing done) when the folder in force is no peer's.
+    bool recordInFolderBeforePeer(const std::string& name, FileSetEffects& fx);
+    // A write failed: while nothing of the recording is in its first set in a peer's folder
+    // yet, the recording moves to the folder before (movedFromPeer_); otherwise it is an error
+    // of the recording (the set closes).
+    void writeFailed(int error, int64_t lostBytes, FileSetEffects& fx);
     void startNewFiles(const NamingFacts& facts, FileSetEffects& fx);
     bool matchedNameUsable(const NamingFacts& facts) const;
     void publishFlags();
@@ -197,6 +206,13 @@ private:
     std::array<std::array<int64_t, 256>, kOutputKindCount> lastPing_{};
     int32_t lastRecordCommand_ = -1;
     bool rollOwed_ = false;
+    // The recording's first set is open in a peer's folder and nothing reached it yet: while
+    // set, records are not held back, so the first write is the one that tells whether the
+    // folder takes the recording.
+    bool peerFolderUntried_ = false;
+    // The recording left a peer's folder at a failed first write: the records being written
+    // go again, whole, into the set in the folder before.
+    bool movedFromPeer_ = false;
 
     std::atomic<bool> recording_{false};
     std::atomic<bool> recordError_{false};

@@ -126,6 +126,9 @@ int RecordFileSet::writeThrough(Entry& e, std::span<const std::span<const uint8_
         e.size = e.written;
         return error;
     };
+    if (refusal_ && total > 0) {
+        if (const int refused = refusal_(e.path); refused != 0) return lose(refused);
+    }
     while (first < io.size()) {
         const ssize_t n = ::writev(e.fd, io.data() + first, static_cast<int>(std::min<size_t>(io.size() - first, IOV_MAX)));
         if (n < 0) {

@@ -106,6 +106,12 @@ public:
     // back is written first (a failure then is not reported: drain first to hear of it).
     void closeAll();
 
+    // Test seam in place of a disk that refuses writes (one filled by another program): asked
+    // with a file's path before each write to it; an errno it returns (ENOSPC: the disk is full)
+    // fails the write as the disk would, with nothing written.
+    using WriteRefusal = std::function<int(const std::string& nativePath)>;
+    void setWriteRefusal(WriteRefusal refusal) { refusal_ = std::move(refusal); }
+
 private:
     struct Entry {
         int fd = -1;
@@ -122,6 +128,7 @@ private:
 
     std::array<Entry, kOutputKindCount> files_{};
     bool holding_ = false;
+    WriteRefusal refusal_;
 };
 
 }  // namespace qv

@@ -68,6 +68,8 @@ public:
     // it may also be given while the bus runs (the recorder's thread takes it up at its next
     // message).
     void setMarkedRouter(MarkedRecordRouter* router) { markedRouter_.store(router, std::memory_order_release); }
+    // Test seam, before the bus runs: a disk that refuses writes (RecordFileSet::setWriteRefusal).
+    void setWriteRefusal(RecordFileSet::WriteRefusal refusal) { writer_.setWriteRefusal(std::move(refusal)); }
 
     // MessageObserver (the displayBus worker).
     void process(const SonarMessage* message, int32_t source, int32_t extra) override;

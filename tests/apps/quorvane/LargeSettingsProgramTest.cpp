@@ -19,7 +19,9 @@
 #include "common/settings/IniStore.h"
 #include "core/app/SystemTypeTable.h"
 #include "tests/apps/quorvane/SettingsBoundsFixture.h"
+#include "standins/sonar/SonarStandin.h"
 #include "tests/support/ChildProgram.h"
+#include "tests/support/StandinLinks.h"
 
 namespace qv {
 namespace {
@@ -120,6 +122,74 @@ TEST(LargeSettingsRun, ATerminationSignalDuringStartUpEndsTheProgram) {
     EXPECT_EQ(program.waitForExit(30'000), 0) << program.err();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
     std::printf("ended %.2f s after the termination signal\n", seconds);
+}
+
+// A base folder named through a link (to a data disk, say) holding a settings file of megabytes
+// written just before the start: the program is up (its sonar links connected, start-up's last
+// step) within seconds of a start on a small file, and a termination signal ends it within
+// seconds, whether it comes while the program starts or once it runs. The store watched no
+// folder behind a link and read the whole file again at every key while it was young, and, as
+// its bytes never differed, for ever after: 10 s to start on 5.8 MB, 33 s on 16.7 MB.
+TEST(LargeSettingsRun, AFileOfMegabytesBehindABaseFolderLinkIsUpWithinSeconds) {
+    constexpr int kType = 4;
+    constexpr double kUpWithinSeconds = 3.0;    // beyond a start on a small file
+    constexpr int64_t kEndsWithinMs = 5'000;   // after the termination signal
+    enum class Signal { OnceUp, WhileStarting };
+    struct Case {
+        size_t bytes;  // 0: the small file the others are measured against
+        Signal signal;
+    };
+    const Case cases[] = {{0, Signal::OnceUp},
+                          {5'800'000, Signal::OnceUp},
+                          {16'700'000, Signal::OnceUp},
+                          {5'800'000, Signal::WhileStarting},
+                          {16'700'000, Signal::WhileStarting}};
+    double smallStart = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bytes) + (c.signal == Signal::OnceUp ? " bytes, signal once up" : " bytes, signal while starting"));
+        standin::SonarStandin sonar({.model = {.sonarType = 1}});
+        ASSERT_TRUE(sonar.start());
+        test::TempDir folder;
+        std::filesystem::create_directories(folder.path() / "disk");
+        const std::filesystem::path base = folder.path() / "base";
+        std::filesystem::create_directory_symlink(folder.path() / "disk", base);
+        folder.write("PelworthQuorvane.ini", "[PelworthQuorvane]\nBaseFolder=" + base.string() + "\n");
+        folder.write("disk/systemType.ncf", std::to_string(kType));
+        const std::string settings =
+            padded("[Message]\nEnableNetworkIO=1\nEnableTimeSync=0\n" + test::sonarLinkSections(sonar) +
+                       test::topsidePortsAnyFree(),
+                   c.bytes);
+        folder.write("disk/" + lastUsedFile(kType), settings);  // just before the start
+        const auto started = std::chrono::steady_clock::now();
+        auto seconds = [](std::chrono::steady_clock::time_point from) {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        };
+        test::ChildProgram program(QUORVANE_PROGRAM, folder, "quorvane", {},
+                                   {"QT_QPA_PLATFORM=offscreen",
+                                    "QV_PRESENCE_SCOPE=large-settings-link-" + std::to_string(::getpid())});
+        ASSERT_TRUE(program.started());
+        if (c.signal == Signal::OnceUp) {
+            // The deadline only keeps a stuck start from holding the test.
+            ASSERT_TRUE(test::waitUntil([&] { return sonar.connected(standin::SonarPort::Command); }, 120'000))
+                << program.err();
+            const double up = seconds(started);
+            std::printf("%zu bytes behind a folder link: up %.2f s after the start\n", c.bytes, up);
+            if (c.bytes == 0) {
+                smallStart = up;
+            } else {
+                EXPECT_LT(up, smallStart + kUpWithinSeconds) << "a start on a small file took " << smallStart << " s";
+            }
+        } else {
+            // While it loads the settings: once it catches the signal and has read the file.
+            ASSERT_TRUE(test::waitUntil(
+                [&] { return catchesTermination(program.pid()) && bytesRead(program.pid()) >= settings.size(); },
+                120'000));
+        }
+        const auto signalled = std::chrono::steady_clock::now();
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.waitForExit(kEndsWithinMs), 0) << program.err();
+        std::printf("ended %.2f s after the termination signal\n", seconds(signalled));
+    }
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 
 #include <QApplication>
 
+#include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,6 +37,34 @@ int32_t wordAt(std::span<const uint8_t> body, size_t at) {
     return w;
 }
 
+// The program's sonar links through their connect sequence (this thread runs the sonar timer's
+// passes: no event loop runs here) and its topside command port served.
+bool configuredAndServing(Program& program) {
+    return test::waitUntil([&] {
+               program.sonar()->heartbeat();
+               return program.sonar()->connection() == SonarConnection::Configured;
+           }) &&
+           test::waitUntil([&] { return program.topsideLinks().commandPort(0) != 0; });
+}
+
+// A peer's record command: start, under the name.
+std::vector<uint8_t> recordUnder(const std::string& name) {
+    std::vector<uint8_t> record(260, 0);
+    const int32_t start = 1;
+    std::memcpy(record.data(), &start, 4);
+    std::memcpy(record.data() + 4, name.data(), name.size());
+    return record;
+}
+
+// What the peer reads of the recording: recording, under the name.
+void expectPeerReadsRecording(test::TopsidePeer& peer, const std::string& name) {
+    const std::optional<standin::ReceivedMessage> status = peer.ask(RecordStatusMessage, CommandGet);
+    ASSERT_TRUE(status);
+    ASSERT_EQ(status->body().size(), 332u);
+    EXPECT_EQ(wordAt(status->body(), 0), 1);  // recording
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(status->body().data() + 12)), name);
+}
+
 TEST(QuorvaneTopside, APeerSetsTheRangeStartsPingingAndRecordsUnderItsName) {
     standin::SonarStandin sonar({.model = {.sonarType = 1}});
     ASSERT_TRUE(sonar.start());
@@ -48,12 +79,7 @@ TEST(QuorvaneTopside, APeerSetsTheRangeStartsPingingAndRecordsUnderItsName) {
     Program program(ProgramOptions{.startupFile = startupFile});
     program.setShutdownWait([](int64_t) {});
     test::startWithoutWindows(program, kType, folder);
-    ASSERT_TRUE(test::waitUntil([&] {
-        program.sonar()->heartbeat();  // the sonar timer's pass
-        return program.sonar()->connection() == SonarConnection::Configured;
-    }));
-
-    ASSERT_TRUE(test::waitUntil([&] { return program.topsideLinks().commandPort(0) != 0; }));
+    ASSERT_TRUE(configuredAndServing(program));
     test::TopsidePeer peer(program.topsideLinks().commandPort(0), 0);
     ASSERT_TRUE(peer.connect());
 
@@ -78,11 +104,7 @@ TEST(QuorvaneTopside, APeerSetsTheRangeStartsPingingAndRecordsUnderItsName) {
     }
 
     // Recording under the peer's name, of what the sonar sends once the peer switched it on.
-    std::vector<uint8_t> record(260, 0);
-    const int32_t start = 1;
-    std::memcpy(record.data(), &start, 4);
-    std::memcpy(record.data() + 4, "PeerLine", 8);
-    EXPECT_FALSE(peer.ask(RecordControlMessage, CommandSet, record));
+    EXPECT_FALSE(peer.ask(RecordControlMessage, CommandSet, recordUnder("PeerLine")));
     EXPECT_FALSE(peer.askWord(PingEnableMessage, CommandSet, 1, {.subsystem = SubsystemSideScan0}));
     const std::filesystem::path file = std::filesystem::path(records) / "PeerLine.okd";
     ASSERT_TRUE(test::waitUntil([&] {
@@ -92,11 +114,73 @@ TEST(QuorvaneTopside, APeerSetsTheRangeStartsPingingAndRecordsUnderItsName) {
                program.pingCounter().pings() > 0;
     }));
 
-    const std::optional<standin::ReceivedMessage> status = peer.ask(RecordStatusMessage, CommandGet);
-    ASSERT_TRUE(status);
-    ASSERT_EQ(status->body().size(), 332u);
-    EXPECT_EQ(wordAt(status->body(), 0), 1);  // recording
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(status->body().data() + 12)), "PeerLine");
+    expectPeerReadsRecording(peer, "PeerLine");
+
+    peer.close();
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// A folder the peer chose that filled before the recording began (checked when chosen, it had
+// room): the files are made there but their first bytes do not go in. The recording goes on in
+// the folder in force before the peer's, from its first ping, the empty files leave the peer's
+// folder, and what the status line shows (the failed peer's folder) and the peer reads (record
+// state, name) say so. It stopped with "Insufficient Space" and every ping lost until the
+// operator moved the folder back.
+TEST(QuorvaneTopside, APeersFolderThatFilledBeforeTheFirstWriteRecordsInTheFolderBefore) {
+    standin::SonarStandin sonar({.model = {.sonarType = 1}});
+    ASSERT_TRUE(sonar.start());
+    test::TempDir tmp;
+    const std::string folder = (tmp.path() / "program").string();
+    const std::filesystem::path records = tmp.path() / "rec";
+    const std::filesystem::path peers = tmp.path() / "peer";
+    std::filesystem::create_directories(records);
+    std::filesystem::create_directories(peers);
+    constexpr int kType = 4;
+    const std::string startupFile = test::writeProgramFiles(
+        folder, kType,
+        test::sonarLinkSettings(sonar.commandPort(), sonar.dataPort()) + "[Storage]\nRecordDir=" + records.string() +
+            "\n");
+    // The peer's folder fills once it was chosen: every write into it then finds no room.
+    auto full = std::make_shared<std::atomic<bool>>(false);
+    const std::string peersPrefix = peers.string() + "/";
+    ProgramOptions options{.startupFile = startupFile};
+    options.recordWriteRefusal = [full, peersPrefix](const std::string& path) {
+        return full->load() && path.rfind(peersPrefix, 0) == 0 ? ENOSPC : 0;
+    };
+    Program program(std::move(options));
+    program.setShutdownWait([](int64_t) {});
+    test::startWithoutWindows(program, kType, folder);
+    ASSERT_TRUE(configuredAndServing(program));
+    test::TopsidePeer peer(program.topsideLinks().commandPort(0), 0);
+    ASSERT_TRUE(peer.connect());
+
+    std::vector<uint8_t> folderBody(256, 0);
+    std::memcpy(folderBody.data(), peers.string().data(), peers.string().size());
+    EXPECT_FALSE(peer.ask(RecordFolderMessage, CommandSet, folderBody)) << "accepted: it had room";
+    ASSERT_EQ(program.storage().getStorageControl().recordDir, peers.string());
+    full->store(true);
+
+    EXPECT_FALSE(peer.ask(RecordControlMessage, CommandSet, recordUnder("FullLine")));
+    EXPECT_FALSE(peer.askWord(PingEnableMessage, CommandSet, 1, {.subsystem = SubsystemSideScan0}));
+    const std::filesystem::path file = records / "FullLine.okd";
+    EXPECT_TRUE(test::waitUntil([&] {
+        program.sonar()->heartbeat();
+        std::error_code ec;
+        return std::filesystem::file_size(file, ec) > 0 && !ec && program.recordedPings().recorded >= 5;
+    })) << program.storage().getStorageStatus().statusText;
+
+    EXPECT_EQ(program.storage().getStorageStatus().recordState, StorageStatus::kRecording);
+    EXPECT_EQ(program.recordedPings().recordError, 0u) << "no ping lost to the full folder";
+    EXPECT_EQ(program.storage().getStorageControl().recordDir, records.string());
+    EXPECT_EQ(program.storage().peerRecordDirFailed(), peers.string()) << "the status line tells it";
+    EXPECT_TRUE(std::filesystem::is_empty(peers)) << "no empty file stays in the peer's folder";
+    // The file begins with a whole message: the write that failed went again, from its start.
+    std::ifstream in(file, std::ios::binary);
+    uint8_t marker[2] = {};
+    in.read(reinterpret_cast<char*>(marker), 2);
+    EXPECT_EQ(marker[0] | marker[1] << 8, 0x1601);
+
+    expectPeerReadsRecording(peer, "FullLine");
 
     peer.close();
     program.exit(startup::ExitKind::DontSaveSettings);

@@ -14,6 +14,7 @@
 
 #include "common/settings/IniDocument.h"
 #include "common/settings/IniStore.h"
+#include "platform/Clock.h"
 #include "platform/MessageBoxService.h"
 #include "tests/support/TempDir.h"
 
@@ -408,6 +409,74 @@ TEST_F(IniStoreTest, AFileIsReadFromDiskOncePerChangeWhateverItsAge) {
     // Also through another spelling of the same path.
     EXPECT_EQ(store.read(tmp.path().string() + "/./young.ini", "S", "k"), "5");
     EXPECT_EQ(store.diskReadCount(path), reads);
+}
+
+// A settings folder named through a link (a base folder that is a link to a data disk) is
+// watched where the link leads: a file written there from outside just now is read from disk
+// once however many keys are read, a change in place that keeps its size and times is seen, and
+// so is the link pointed at another folder. Each key read the whole file again while it was
+// younger than two seconds, and, as its bytes never differed, for ever after.
+TEST_F(IniStoreTest, AFileInAFolderNamedThroughALinkIsWatchedWhereTheLinkLeads) {
+    IniStore store;
+    std::filesystem::create_directories(tmp.path() / "disk" / "a");
+    std::filesystem::create_directories(tmp.path() / "disk" / "b");
+    const std::filesystem::path link = tmp.path() / "base";
+    std::filesystem::create_directory_symlink(tmp.path() / "disk" / "a", link);
+    const std::string path = (link / "young.ini").string();
+    std::ofstream(path) << "[S]\nk=1\n";
+    auto readMany = [&](const char* expected) {
+        for (int i = 0; i < 500; ++i) ASSERT_EQ(store.read(path, "S", "k"), expected);
+    };
+    readMany("1");
+    EXPECT_EQ(store.diskReadCount(path), 1u) << "read once, not once per key";
+
+    // In place, the same size and times.
+    std::ofstream(path, std::ios::in | std::ios::out) << "[S]\nk=2\n";
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    readMany("2");
+    EXPECT_EQ(store.diskReadCount(path), 2u);
+
+    // The link pointed at another folder: its file is read, and then watched there.
+    std::ofstream((tmp.path() / "disk" / "b" / "young.ini").string()) << "[S]\nk=3\n";
+    std::filesystem::remove(link);
+    std::filesystem::create_directory_symlink(tmp.path() / "disk" / "b", link);
+    readMany("3");
+    EXPECT_EQ(store.diskReadCount(path), 3u);
+    std::ofstream(path, std::ios::in | std::ios::out) << "[S]\nk=4\n";
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    readMany("4");
+    EXPECT_EQ(store.diskReadCount(path), 4u);
+}
+
+// A file the store cannot watch (here a link to a file; on a network or removable file system
+// every file) is read again while it is younger than the settle time; once a read made after it
+// finds the same bytes, it is trusted until it changes. Its bytes were found equal on every
+// read, and it was read whole at every key for as long as the program ran.
+TEST_F(IniStoreTest, AFileThatCannotBeWatchedIsTrustedOnceItsBytesHeldPastTheSettleTime) {
+    IniStore store;
+    const std::string target = tmp.write("target.ini", "[S]\nk=1\n");
+    const std::string path = tmp.file("linked.ini");
+    std::filesystem::create_symlink(target, path);
+    // The calendar time stands still where it is now, just after the file was written.
+    platform::FakeClock fake;
+    fake.setWallUnixMs(platform::SystemClock().wallUnixMs());
+    const platform::ScopedClock scoped(fake);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(store.read(path, "S", "k"), "1");
+    EXPECT_EQ(store.diskReadCount(path), 3u) << "young: read again each time";
+
+    fake.setWallUnixMs(fake.wallUnixMs() + 2'001);
+    for (int i = 0; i < 500; ++i) ASSERT_EQ(store.read(path, "S", "k"), "1");
+    EXPECT_EQ(store.diskReadCount(path), 4u) << "the same bytes past the settle time: trusted from then on";
+
+    // A change from outside is seen, and is itself trusted once it has settled.
+    std::ofstream(target, std::ios::trunc) << "[S]\nk=22\n";
+    fake.setWallUnixMs(platform::SystemClock().wallUnixMs());
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(store.read(path, "S", "k"), "22");
+    EXPECT_EQ(store.diskReadCount(path), 6u);
+    fake.setWallUnixMs(fake.wallUnixMs() + 2'001);
+    for (int i = 0; i < 500; ++i) ASSERT_EQ(store.read(path, "S", "k"), "22");
+    EXPECT_EQ(store.diskReadCount(path), 7u);
 }
 
 // A file larger than any settings file is refused without being read: reads find nothing in

@@ -30,6 +30,8 @@ public:
     }
     void reportPingOffLost() override { log.push_back("lost"); }
     int pendingTries = 0;
+    bool linksStarted() const override { return started; }
+    bool started = true;
     void stopBuses() override { log.push_back("stopBuses"); }
     void stopSocketManager() override { log.push_back("stopSockets"); }
     void stopAllSubsystems() override {
@@ -84,6 +86,29 @@ TEST(ShutdownSequence, APingOffNotTakenIsRetriedWithinTheWaitAfterIt) {
         // The retries come before the buses stop.
         const auto stop = std::find(steps.log.begin(), steps.log.end(), "stopBuses");
         EXPECT_EQ(std::count(stop, steps.log.end(), "retry"), 0);
+    }
+}
+
+// Start-up ended by a termination signal before it started the buses and the sonar links:
+// nothing is in flight, so only the pause after the subsystems stop remains, and a ping-off no
+// bus could take is reported at once.
+TEST(ShutdownSequence, WithoutBusesAndLinksNothingIsWaitedForThatNeverFlowed) {
+    struct Case {
+        int pendingTries;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {0, {"pingOff", "stopRecording", "startCount0", "stopBuses", "stopSockets", "stopSubsystems", "wait1000", "close",
+             "saveSurveys"}},
+        {100, {"pingOff", "stopRecording", "startCount0", "lost", "stopBuses", "stopSockets", "stopSubsystems",
+               "wait1000", "close", "saveSurveys"}},
+    };
+    for (const Case& c : cases) {
+        RecordingSteps steps;
+        steps.started = false;
+        steps.pendingTries = c.pendingTries;
+        ShutdownSequence sequence(steps, steps.profile, [&](int64_t ms) { steps.log.push_back("wait" + std::to_string(ms)); });
+        EXPECT_TRUE(sequence.run(ExitKind::DontSaveSettings));
+        EXPECT_EQ(steps.log, c.expected);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 
@@ -393,6 +394,72 @@ TEST_F(RecorderTest, AFullDiskKeepsWhatWasWrittenAndStopsWriting) {
     EXPECT_GT(c.recordError, 1u);
     EXPECT_EQ(c.afterRecording, 0u);
     EXPECT_GT(c.recorded, 0u);
+}
+
+// A folder a peer chose that refuses the recording's first write (it filled after it was
+// chosen) moves the recording to the folder in force before the peer's, from the record that
+// failed on: nothing is lost and no empty file stays behind. Only the first write of a
+// recording in a peer's folder moves it; a later one, or one in a folder the operator chose, is
+// the recording's error as before.
+TEST_F(RecorderTest, AFirstWriteRefusedInAPeersFolderRecordsInTheFolderBefore) {
+    startBus();
+    std::string refusedFolder;
+    int refuseFrom = 0;  // the writes into refusedFolder that go in before it refuses
+    int writes = 0;
+    recorder->setWriteRefusal([&](const std::string& file) {
+        if (file.rfind(refusedFolder + "/", 0) != 0) return 0;
+        return writes++ >= refuseFrom ? ENOSPC : 0;
+    });
+    const struct {
+        const char* what;
+        bool peers;
+        int refuseFrom;
+        bool moves;
+    } cases[] = {
+        {"a peer's folder refusing the first write", true, 0, true},
+        {"a peer's folder refusing a later write", true, 2, false},
+        {"the operator's folder refusing the first write", false, 0, false},
+    };
+    constexpr int kPings = 6;
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = folder + "/before" + std::to_string(row);
+        const std::string chosen = folder + "/chosen" + std::to_string(row);
+        ++row;
+        std::filesystem::create_directories(before);
+        std::filesystem::create_directories(chosen);
+        refusedFolder = chosen;
+        refuseFrom = c.refuseFrom;
+        writes = 0;
+        record("Line", [&](StorageControl& s) {
+            s.recordDir = chosen;
+            s.recordDirFromPeer = c.peers ? chosen : "";
+            s.recordDirBeforePeer = c.peers ? before : "";
+        });
+        idle();
+        std::vector<uint8_t> stream;
+        for (int i = 0; i < kPings; ++i) append(stream, post(ping(SubsystemSideScan0, 0, i)));
+        if (c.moves) {
+            EXPECT_EQ(status().recordState, StorageStatus::kRecording);
+            EXPECT_EQ(readBytes(before + "/Line.okd"), stream) << "every ping, from the one refused";
+            EXPECT_TRUE(std::filesystem::is_empty(chosen)) << "the empty file went with the set";
+            EXPECT_EQ(storage.getStorageControl().recordDir, before);
+            EXPECT_EQ(storage.peerRecordDirFailed(), chosen);
+            EXPECT_EQ(recorder->pingCounts().recordError, 0u);
+        } else {
+            EXPECT_EQ(status().recordState, StorageStatus::kRecordError);
+            EXPECT_EQ(status().statusText, "Insufficient Space");
+            EXPECT_TRUE(std::filesystem::is_empty(before));
+            EXPECT_EQ(storage.getStorageControl().recordDir, chosen);
+            EXPECT_EQ(storage.peerRecordDirFailed(), "");
+            const std::vector<uint8_t> kept = readBytes(chosen + "/Line.okd");
+            EXPECT_EQ(kept.size(), stream.size() * static_cast<size_t>(c.refuseFrom) / kPings)
+                << "what went in before stays";
+        }
+        stopRecording();
+        idle();
+    }
 }
 
 // A ping of channel 0 with its own number, of `samples` samples.
