@@ -114,23 +114,6 @@ function(qv_add_header_donors)
                             <QtTest/QtTest>)
 endfunction()
 
-# Where the precompiled headers are (the sanitizer trees), the files of a library or program
-# are compiled a few at a time (unity builds): each file would otherwise generate the same
-# standard library, Qt and GoogleTest templates again. A file's own helpers must then have
-# names of their own within its target, which these builds check.
-if(QV_PCH)
-  option(QV_UNITY_BUILD "Compile the files of each target a few at a time" ON)
-else()
-  option(QV_UNITY_BUILD "Compile the files of each target a few at a time" OFF)
-endif()
-
-function(_qv_unity target)
-  if(QV_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-                                               UNITY_BUILD_BATCH_SIZE 8)
-  endif()
-endfunction()
-
 function(_qv_reuse_headers target donor)
   if(QV_PCH)
     target_precompile_headers(${target} REUSE_FROM ${donor})
@@ -188,7 +171,6 @@ function(qv_add_library name)
   endif()
   _qv_link(${name} PUBLIC DEPS ${A_DEPS} ${qt})
   _qv_reuse_headers(${name} ${donor})
-  _qv_unity(${name})
 endfunction()
 
 function(qv_add_program name)
@@ -207,7 +189,6 @@ function(qv_add_program name)
   endif()
   _qv_link(${name} PRIVATE DEPS ${A_DEPS} ${qt})
   _qv_reuse_headers(${name} ${donor})
-  _qv_unity(${name})
   # Companion programs are found next to the executable that starts them.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 endfunction()
@@ -236,7 +217,6 @@ function(qv_add_test name)
   endif()
   _qv_link(${name} PRIVATE DEPS ${A_DEPS} test_support GTest::gtest GTest::gmock ${qt})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
-  _qv_unity(${name})
   add_test(NAME ${name} COMMAND ${name} ${A_ARGS})
   _qv_test_properties(${name} ${A_LABEL})
   if(A_TSAN)
