@@ -147,6 +147,10 @@ struct ProgramOptions {
     // One ICMP echo to the sonar's host while its command link is down (the echo layer's
     // result: a reply's sequence or a negative errno); null: net::IcmpEcho.
     std::function<int(std::string_view host)> pinger = {};
+    // The bytes the recorder's queue holds (RecorderOptions::kQueueBytes) and a hold on the
+    // recorder's disk, called before every write to a record file (a test's; empty: none).
+    size_t recorderQueueBytes = RecorderOptions::kQueueBytes;
+    RecordFileSet::WriteGate recordWriteGate = {};
 };
 
 class Program final : public QObject, public startup::StartupHost, public startup::ShutdownSteps {
@@ -435,7 +439,9 @@ private:
     XtfWriter xtfWriter_{xtfNeighbours_};
     XtfRoute xtfRoute_{xtfNeighbours_};
     SegyTraceWriter segyWriter_;
-    StorageDataProcessor recorder_{storage_, network_.displayBus(), recordingContext_};
+    StorageDataProcessor recorder_{storage_, network_.displayBus(), recordingContext_,
+                                   RecorderOptions{.queueBytes = options_.recorderQueueBytes,
+                                                   .writeGate = options_.recordWriteGate}};
     PlaybackProcessor playback_{storage_, network_.sonarInputBus(),
                                 PlaybackProcessor::Neighbours{.systemInfo = &systemInfo_.records(),
                                                               .bathy = &bathyState_,

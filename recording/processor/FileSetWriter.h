@@ -73,6 +73,8 @@ public:
 
     // Wiring, before the first operation. Not owned. The own-format writer is built in.
     void addWriter(RecordWriter* writer);
+    // A test's hold on the disk (RecordFileSet::setWriteGate).
+    void setWriteGate(RecordFileSet::WriteGate gate);
 
     // A new control record is in force: a changed record command closes the set and, for
     // "record", starts the recording with its first set.

@@ -126,6 +126,7 @@ int RecordFileSet::writeThrough(Entry& e, std::span<const std::span<const uint8_
         e.size = e.written;
         return error;
     };
+    if (gate_ && total > 0) gate_(static_cast<size_t>(total));
     while (first < io.size()) {
         const ssize_t n = ::writev(e.fd, io.data() + first, static_cast<int>(std::min<size_t>(io.size() - first, IOV_MAX)));
         if (n < 0) {
