@@ -115,8 +115,6 @@ void StorageDataProcessor::countBehind(bool startsSonarPing, uint8_t subsystem) 
     if (startsSonarPing) {
         behindBySubsystem_[subsystem].fetch_add(1);
         pingsBehind_.fetch_add(1);
-    } else {
-        messagesBehind_.fetch_add(1);
     }
     behindNow_.store(true);
     publishBehind();

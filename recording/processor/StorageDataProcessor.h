@@ -162,8 +162,8 @@ private:
     // The control record in force, into the queue when it changed since it was last queued.
     void queueControlChange();
     void queueMessage(SonarMessagePtr message, int32_t source, int32_t extra);
-    // A ping (the first message of one: startsSonarPing) or another message the recording
-    // does not take because the disk is behind.
+    // A message the recording does not take because the disk is behind; the first of a sonar
+    // ping (startsSonarPing) counts the ping.
     void countBehind(bool startsSonarPing, uint8_t subsystem);
     // Publishes whether the recording is behind and the pings it did not record so.
     void publishBehind();
@@ -214,12 +214,11 @@ private:
     std::atomic<bool> idleQueued_{false};
     PingTally admitTally_;
     std::array<bool, 256> leavingOut_{};
-    // Not recorded because the disk was behind: pings by subsystem and in all, other messages;
-    // the total when the current recording started; whether the queue has not yet run empty
-    // since the last one.
+    // Pings not recorded because the disk was behind, by subsystem and in all; the total when
+    // the current recording started; whether the queue has not yet run empty since a message
+    // was left out.
     std::array<std::atomic<uint64_t>, 256> behindBySubsystem_{};
     std::atomic<uint64_t> pingsBehind_{0};
-    std::atomic<uint64_t> messagesBehind_{0};
     std::atomic<uint64_t> behindAtRecordingStart_{0};
     std::atomic<bool> behindNow_{false};
     // Set by stop(): from then on the recorder writes until the deadline (monotonic ms).

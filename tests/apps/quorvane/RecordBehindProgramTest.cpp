@@ -122,15 +122,21 @@ TEST_F(RecordBehindProgramTest, AHeldDiskLeavesPingsOutAndSaysSoWhileTheSonarAnd
                                 " pings not recorded, the disk was behind"))
         << lines(frame);
 
-    // The sonar stops; every ping the program received is drawn: each side a waterfall line.
+    // The sonar stops; every side it sent arrives and is drawn, a waterfall line each.
     sonar.stop();
-    const auto sides = static_cast<int64_t>(program.pingCounter().messages());
-    ASSERT_TRUE(waitProcessing([&] { return program.waterfallLineCounts().shown() >= sides; }, 60'000))
-        << program.waterfallLineCounts().shown() << " lines shown of " << sides << " sides received";
-    EXPECT_EQ(program.waterfallLineCounts().shown(), sides);
-    EXPECT_GE(program.pingCounter().pings(SubsystemSideScan0), program.recordedPings().recorded + 30);
     const auto sent = sonar.pingCounts();
     ASSERT_TRUE(sent.contains(SubsystemSideScan0));
+    const auto sides = static_cast<int64_t>(sent.at(SubsystemSideScan0).messages);
+    ASSERT_TRUE(waitProcessing(
+        [&] {
+            return static_cast<int64_t>(program.pingCounter().messages()) == sides &&
+                   program.waterfallLineCounts().shown() == sides;
+        },
+        60'000))
+        << program.pingCounter().messages() << " sides received and " << program.waterfallLineCounts().shown()
+        << " lines shown of " << sides << " sides sent";
+    EXPECT_EQ(program.pingCounter().pings(SubsystemSideScan0), sent.at(SubsystemSideScan0).pings);
+    EXPECT_GE(program.pingCounter().pings(SubsystemSideScan0), program.recordedPings().recorded + 30);
     EXPECT_EQ(sent.at(SubsystemSideScan0).dropped, 0u) << "the program took every ping the sonar made";
     EXPECT_EQ(sent.at(SubsystemSideScan0).unread, 0u);
 
