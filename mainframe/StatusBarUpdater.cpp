@@ -24,6 +24,9 @@ namespace {
 
 // The indexes of shownPaneState.
 enum ShownPane { kSonarPane, kGpsPane, kRecordPane, kNetPane, kPowerPane, kAgcPane, kBathymetryPane, kSpeedPane };
+// The Record pane's state while recording with the disk behind: the record state plus this
+// (no record state is near it).
+constexpr int kRecordBehindState = 10;
 
 // The sonar slots the Sonar and Power panes judge, by the display layout.
 std::vector<int> usedSlotsOf(int displayLayout) {
@@ -68,7 +71,10 @@ void StatusBarUpdater::update() {
     in.pingSSL = snapshot.pingNumber[2];
     in.pingSSH = snapshot.pingNumber[4];
     in.pingSSV = snapshot.pingNumber[6];
-    in.freeBytes = sources_.storage->getStorageStatus().freeDiskSpace;
+    const StorageStatus storage = sources_.storage->getStorageStatus();
+    in.freeBytes = storage.freeDiskSpace;
+    in.recordBehind = storage.recordBehind;
+    in.pingsNotRecordedBehind = storage.pingsNotRecordedBehind;
     in.peerRecordDir = sources_.storage->peerRecordDir();
     in.peerRecordDirFailed = sources_.storage->peerRecordDirFailed();
     in.survey = latestExternalMessage_->get();
@@ -95,16 +101,24 @@ void StatusBarUpdater::update() {
     }
 
     const int tick = ++state_.statusTick % 20;
-    if (tick == 0) {
-        if (healthEvaluation_) healthEvaluation_();
-    } else if (tick == 1 || tick == 11) {
+    const auto indicatorPanes = [&] {
         switch (traits.panes) {
             case IndicatorPanes::Record: updateRecordPanes(); break;
             case IndicatorPanes::Link: updateLinkPanes(); break;
             case IndicatorPanes::Sonar: updateSonarPanes(); break;
         }
+    };
+    if (tick == 0) {
+        if (healthEvaluation_) healthEvaluation_();
+    } else if (tick == 1 || tick == 11) {
+        indicatorPanes();
     } else if (tick == 10) {
         if (traits.healthQuerySlot >= 0) requestSonarHealth(traits.healthQuerySlot);
+    }
+    // The Record pane says at once that the disk fell behind or caught up.
+    if (storage.recordBehind != behindShown_) {
+        behindShown_ = storage.recordBehind;
+        if (tick != 1 && tick != 11) indicatorPanes();
     }
 }
 
@@ -220,7 +234,9 @@ void StatusBarUpdater::updateSonarPanes() {
     // Record.
     const int record = storage.recordState - (playback ? 200 : 0);
     const bool diskAlarm = (alarmBits & AlarmDiskNearlyFull) != 0;
-    if (record == 0 || record == -200)
+    if ((record == 0 || record == -200) && storage.recordBehind)
+        showPane(3, kRecordPane, record + kRecordBehindState, PaneLook::Red, "Record: BEHIND");
+    else if (record == 0 || record == -200)
         showPane(3, kRecordPane, record, diskAlarm ? PaneLook::Yellow : PaneLook::Normal, "Record: ON ", diskAlarm);
     else if (record == 3 || record == -197) showPane(3, kRecordPane, record, PaneLook::Red, "Record: ERROR");
     else if (record == 4) showPane(3, kRecordPane, record, PaneLook::Red, "Record: OFF");
@@ -371,7 +387,9 @@ void StatusBarUpdater::updateRecordPanes() {
 
     const int record = storage.recordState + (playback ? 200 : 0);
     const bool diskAlarm = (sources_.alarms->getAlarmFlags() & AlarmDiskNearlyFull) != 0;
-    if (record == 0 || record == 200)
+    if ((record == 0 || record == 200) && storage.recordBehind)
+        showPane(2, kRecordPane, record + kRecordBehindState, PaneLook::Red, "Record: BEHIND");
+    else if (record == 0 || record == 200)
         showPane(2, kRecordPane, record, diskAlarm ? PaneLook::Yellow : PaneLook::Normal, "Record: ON ", diskAlarm);
     else if (record == 3 || record == 203) showPane(2, kRecordPane, record, PaneLook::Red, "Record: ERROR");
     else if (record == 4) showPane(2, kRecordPane, record, PaneLook::Normal, "Record: OFF");

@@ -118,6 +118,8 @@ private:
     std::function<void()> healthEvaluation_;
     std::function<bool()> engineInputMissing_;
     StatusBarState state_;
+    // The disk's falling behind as the indicator panes last showed it.
+    bool behindShown_ = false;
     std::shared_ptr<LatestMessageSlot> latestExternalMessage_ = std::make_shared<LatestMessageSlot>();
 };
 

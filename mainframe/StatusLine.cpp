@@ -147,6 +147,13 @@ std::array<std::string, kItems> buildItems(const StatusInputs& in, const StatusL
     if (!in.peerRecordDir.empty()) t[Free] += "  Record Dir set by a peer: " + in.peerRecordDir;
     if (!in.peerRecordDirFailed.empty())
         t[Free] += "  Record Dir set by a peer failed: " + in.peerRecordDirFailed + "; recording in the one before";
+    // Pings the recording left out stay said until the next recording starts.
+    if (in.recordBehind)
+        t[Free] += format("  Record: BEHIND, %llu pings not recorded",
+                          static_cast<unsigned long long>(in.pingsNotRecordedBehind));
+    else if (in.pingsNotRecordedBehind > 0)
+        t[Free] += format("  Record: %llu pings not recorded, the disk was behind",
+                          static_cast<unsigned long long>(in.pingsNotRecordedBehind));
     t[Cursor] = cursorItem(in.cursor);
 
     const SubBottomTransmitValues& sb = in.subBottom;

@@ -45,6 +45,10 @@ struct StatusInputs {
     // The folder a topside peer chose that a recording could not be opened in, while it is made
     // in the folder in force before (empty otherwise).
     std::string peerRecordDirFailed;
+    // The disk is behind the recording now, and the pings this recording left out because
+    // it was (StorageStatus::recordBehind, pingsNotRecordedBehind).
+    bool recordBehind = false;
+    uint64_t pingsNotRecordedBehind = 0;
     // The latest survey status sentence; none before the first one arrived.
     std::shared_ptr<const TarvikKQSSS> survey;
     int32_t markNumber = 0;

@@ -40,6 +40,14 @@ std::string recordingEndsLine(const std::vector<StorageDataProcessor::RecordingE
     return line;
 }
 
+// " (subsystem 20: 3, 21: 4)", or nothing when the list is empty.
+std::string bySubsystemText(const std::vector<std::pair<uint8_t, uint64_t>>& counts) {
+    std::string text;
+    for (const auto& [subsystem, n] : counts)
+        text += format("%s%d: %llu", text.empty() ? " (subsystem " : ", ", subsystem, static_cast<ull>(n));
+    return text.empty() ? text : text + ")";
+}
+
 }  // namespace
 
 std::vector<std::string> closingReport(const PingCounter& received, const StorageDataProcessor::PingCounts& recorded,
@@ -47,23 +55,26 @@ std::vector<std::string> closingReport(const PingCounter& received, const Storag
                                        const std::string& recordFiles,
                                        const std::vector<StorageDataProcessor::RecordingEnd>& ends) {
     std::vector<std::string> lines;
-    std::string bySubsystem;
+    std::vector<std::pair<uint8_t, uint64_t>> pings, undelivered;
     for (int s = 0; s < 256; ++s) {
-        const uint64_t n = received.pings(static_cast<uint8_t>(s));
-        if (n == 0) continue;
-        bySubsystem += (bySubsystem.empty() ? " (subsystem " : ", ") + std::to_string(s) + ": " + std::to_string(n);
+        if (const uint64_t n = received.pings(static_cast<uint8_t>(s))) pings.emplace_back(s, n);
+        if (const uint64_t n = received.undelivered(static_cast<uint8_t>(s))) undelivered.emplace_back(s, n);
     }
-    if (!bySubsystem.empty()) bySubsystem += ")";
+    const std::string bySubsystem = bySubsystemText(pings);
     // Lines drawn where nobody could see them are no lines shown; they are named apart.
     const std::string offScreen =
         waterfallLines.offScreen > 0
             ? format(", %lld more drawn in waterfalls that were not on screen",
                      static_cast<long long>(waterfallLines.offScreen))
             : std::string();
-    lines.push_back(format("quorvane: %llu pings received from the sonar%s in %llu messages, %llu pings played back "
-                           "in %llu messages, %lld waterfall lines shown%s",
-                           static_cast<ull>(received.pings()), bySubsystem.c_str(),
-                           static_cast<ull>(received.messages()), static_cast<ull>(received.playedPings()),
+    // What the sonar did not deliver, by the gaps in its ping numbers, before " in N messages"
+    // so that readers of the line find the counts after it where they were.
+    std::string gaps = bySubsystemText(undelivered);
+    gaps = gaps.empty() ? " (gaps in its ping numbers)" : " (gaps in its ping numbers: " + gaps.substr(2, gaps.size() - 3) + ")";
+    lines.push_back(format("quorvane: %llu pings received from the sonar%s, %llu pings it did not deliver%s, in %llu "
+                           "messages, %llu pings played back in %llu messages, %lld waterfall lines shown%s",
+                           static_cast<ull>(received.pings()), bySubsystem.c_str(), static_cast<ull>(received.undelivered()),
+                           gaps.c_str(), static_cast<ull>(received.messages()), static_cast<ull>(received.playedPings()),
                            static_cast<ull>(received.playedMessages()), static_cast<long long>(waterfallLines.shown()),
                            offScreen.c_str()));
     std::string position = "no position";
@@ -76,7 +87,7 @@ std::vector<std::string> closingReport(const PingCounter& received, const Storag
     // The parts are the recorder's own counts, so they add up to what it did not record; the
     // pings received that never reached it are said apart.
     const uint64_t notRecorded = recorded.beforeRecording + recorded.afterRecording + recorded.notTaken +
-                                 recorded.elementsNotTaken + recorded.recordError;
+                                 recorded.elementsNotTaken + recorded.recordError + recorded.diskBehind;
     const uint64_t reached = recorded.recorded + notRecorded;
     // Element pings only where some went to the engine unrecorded.
     const std::string elements =
@@ -88,6 +99,8 @@ std::vector<std::string> closingReport(const PingCounter& received, const Storag
                               static_cast<ull>(recorded.recorded), static_cast<ull>(notRecorded),
                               static_cast<ull>(recorded.beforeRecording), static_cast<ull>(recorded.afterRecording),
                               static_cast<ull>(recorded.notTaken), elements.c_str(), static_cast<ull>(recorded.recordError));
+    line += format(", %llu not recorded because the disk was behind%s", static_cast<ull>(recorded.diskBehind),
+                   bySubsystemText(recorded.diskBehindBySubsystem).c_str());
     if (recordingAtExit) {
         line += "; recording was stopped at the exit";
     } else if (reached - recorded.beforeRecording > 0) {

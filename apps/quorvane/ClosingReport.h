@@ -1,9 +1,11 @@
 #pragma once
 // What the program says on its standard output when it ends: the pings it received from the
-// sonar (per subsystem) and those it played back, apart; those that carried a position, with
+// sonar (per subsystem) and those it played back, apart; the pings the sonar did not deliver
+// (the gaps in its ping numbers, per subsystem); those that carried a position, with
 // the last one; the waterfall lines it showed (those drawn where nobody could see them, such
 // as the hidden motion-tolerant waterfall's, named apart); and the pings it recorded, with how
-// many it did not record and why (a record error such as a full disk among the reasons; the
+// many it did not record and why (a record error such as a full disk, and a disk that fell
+// behind the recording, per subsystem, among the reasons; the
 // parts add up to the whole; the traces the program made itself and recorded, such as the
 // nadir gap filler's, are named apart). recordingAtExit: recording was still on when the exit
 // stopped it.

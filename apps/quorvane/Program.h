@@ -150,6 +150,10 @@ struct ProgramOptions {
     // Test seam: asked with a record file's native path before each write to it; an errno it
     // returns (ENOSPC: a full disk) fails the write as the disk would. Null: the disk decides.
     RecordFileSet::WriteRefusal recordWriteRefusal = {};
+    // The bytes the recorder's queue holds (RecorderOptions::kQueueBytes) and a hold on the
+    // recorder's disk, called before every write to a record file (a test's; empty: none).
+    size_t recorderQueueBytes = RecorderOptions::kQueueBytes;
+    RecordFileSet::WriteGate recordWriteGate = {};
 };
 
 class Program final : public QObject, public startup::StartupHost, public startup::ShutdownSteps {
@@ -439,7 +443,9 @@ private:
     XtfWriter xtfWriter_{xtfNeighbours_};
     XtfRoute xtfRoute_{xtfNeighbours_};
     SegyTraceWriter segyWriter_;
-    StorageDataProcessor recorder_{storage_, network_.displayBus(), recordingContext_};
+    StorageDataProcessor recorder_{storage_, network_.displayBus(), recordingContext_,
+                                   RecorderOptions{.queueBytes = options_.recorderQueueBytes,
+                                                   .writeGate = options_.recordWriteGate}};
     PlaybackProcessor playback_{storage_, network_.sonarInputBus(),
                                 PlaybackProcessor::Neighbours{.systemInfo = &systemInfo_.records(),
                                                               .bathy = &bathyState_,

@@ -77,13 +77,13 @@ void BM_RecorderBesidePlainWrites(benchmark::State& state) {
             c.recordFileName = "Bench";
             c.setRecordCommand(true, false, 0);
         });
-        recorder.process(nullptr, qv::MessageSourceIdle, 0);
+        recorder.step(nullptr, qv::MessageSourceIdle, 0);
         auto t0 = Clock::now();
         for (int i = 0; i < kMessagesPerIteration; ++i) {
-            recorder.process(messages[i % 2].get(), qv::MessageSourceSonarData, 0);
+            recorder.step(messages[i % 2].get(), qv::MessageSourceSonarData, 0);
         }
         storage.modifyControl([](qv::StorageControl& c) { c.recordCommand = qv::RecordCommandStop; });
-        recorder.process(nullptr, qv::MessageSourceIdle, 0);  // closes the set
+        recorder.step(nullptr, qv::MessageSourceIdle, 0);  // closes the set
         recorder.waitForFlushes();
         const double recorded = secondsSince(t0);
         recorderSeconds += recorded;

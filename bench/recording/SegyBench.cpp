@@ -94,11 +94,11 @@ public:
             c.segyFileFormat = 0;
             c.segyChange = 0;
         });
-        recorder_.process(nullptr, qv::MessageSourceIdle, 0);
+        recorder_.step(nullptr, qv::MessageSourceIdle, 0);
         const auto t0 = Clock::now();
-        for (int i = 0; i < kTracesPerIteration; ++i) recorder_.process(&ping, qv::MessageSourceSonarData, 0);
+        for (int i = 0; i < kTracesPerIteration; ++i) recorder_.step(&ping, qv::MessageSourceSonarData, 0);
         storage_.modifyControl([](qv::StorageControl& c) { c.recordCommand = qv::RecordCommandStop; });
-        recorder_.process(nullptr, qv::MessageSourceIdle, 0);  // closes the set
+        recorder_.step(nullptr, qv::MessageSourceIdle, 0);  // closes the set
         recorder_.waitForFlushes();
         return secondsSince(t0);
     }

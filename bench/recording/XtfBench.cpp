@@ -81,14 +81,14 @@ void BM_XtfSideScanBesidePlainWrites(benchmark::State& state) {
             c.recordCommand = qv::RecordCommandRecord;
             c.kindActive[qv::KindXtfLow] = 1;
         });
-        recorder.process(nullptr, qv::MessageSourceIdle, 0);
+        recorder.step(nullptr, qv::MessageSourceIdle, 0);
         const auto t0 = Clock::now();
         for (int i = 0; i < kPairsPerIteration; ++i) {
-            recorder.process(port.get(), qv::MessageSourceSonarData, qv::DisplayBusPairPort);
-            recorder.process(starboard.get(), qv::MessageSourceSonarData, qv::DisplayBusPairStarboard);
+            recorder.step(port.get(), qv::MessageSourceSonarData, qv::DisplayBusPairPort);
+            recorder.step(starboard.get(), qv::MessageSourceSonarData, qv::DisplayBusPairStarboard);
         }
         storage.modifyControl([](qv::StorageControl& c) { c.recordCommand = qv::RecordCommandStop; });
-        recorder.process(nullptr, qv::MessageSourceIdle, 0);  // closes the set
+        recorder.step(nullptr, qv::MessageSourceIdle, 0);  // closes the set
         recorder.waitForFlushes();
         const double written = secondsSince(t0);
         writerSeconds += written;

@@ -36,6 +36,10 @@ struct StorageStatus {
     std::array<int64_t, kOutputKinds> outputFileSize{};  // not maintained, always 0
     int32_t playbackState = kPlaybackLive;
     int32_t recordState = kRecordStopped;
+    // The disk is behind the recording now: pings are left out (the recorder's queue is full
+    // and has not run empty since); and the pings this recording left out so.
+    bool recordBehind = false;
+    uint64_t pingsNotRecordedBehind = 0;
     int64_t playbackBytesRead = 0;
     // Bytes of the played file that were passed over: junk, damaged headers and the bodies
     // they announced. The rest of the file plays on.

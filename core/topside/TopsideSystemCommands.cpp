@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 
@@ -28,6 +29,10 @@ namespace {
 constexpr size_t kNameField = kPathBodySize;  // 256-byte texts: names and folders
 constexpr size_t kRecordNameAt = 4;
 constexpr size_t kStatusNameAt = 12;
+// In the status reply's reserved bytes, after the name: 1 while the disk is behind the
+// recording (pings are being left out), and the pings this recording left out so.
+constexpr size_t kStatusBehindAt = 268;
+constexpr size_t kStatusNotRecordedAt = 272;
 constexpr int kBytesPerKb = 1024;
 constexpr int kMegabyteShift = 20;
 
@@ -274,6 +279,9 @@ void TopsideSystemCommands::recordStatus(const Request& r, TopsideAnswer& answer
     bytes::putLe<uint32_t>(body, 4, recording ? static_cast<uint32_t>(s.lastWrittenFileSize / kBytesPerKb) : 0u);
     bytes::putLe<uint32_t>(body, 8, static_cast<uint32_t>(std::max<int64_t>(s.freeDiskSpace, 0) >> kMegabyteShift));
     putText(body, kStatusNameAt, recording ? c.currentRecordName : c.recordFileName, kNameField);
+    bytes::putLe<uint32_t>(body, kStatusBehindAt, recording && s.recordBehind ? 1u : 0u);
+    bytes::putLe<uint32_t>(body, kStatusNotRecordedAt,
+                           static_cast<uint32_t>(std::min<uint64_t>(s.pingsNotRecordedBehind, UINT32_MAX)));
     answer.reply(RecordStatusMessage, 0, body);
 }
 

@@ -41,6 +41,11 @@ FileSetWriter::~FileSetWriter() {
     files_.closeAll();
 }
 
+void FileSetWriter::setWriteGate(RecordFileSet::WriteGate gate) {
+    std::lock_guard lock(mutex_);
+    files_.setWriteGate(std::move(gate));
+}
+
 void FileSetWriter::addWriter(RecordWriter* writer) {
     std::lock_guard lock(mutex_);
     if (writer != nullptr) writers_.push_back(writer);

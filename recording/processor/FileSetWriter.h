@@ -75,6 +75,8 @@ public:
     void addWriter(RecordWriter* writer);
     // Test seam: a disk that refuses writes (RecordFileSet::setWriteRefusal).
     void setWriteRefusal(RecordFileSet::WriteRefusal refusal);
+    // A test's hold on the disk (RecordFileSet::setWriteGate).
+    void setWriteGate(RecordFileSet::WriteGate gate);
 
     // A new control record is in force: a changed record command closes the set and, for
     // "record", starts the recording with its first set.

@@ -126,6 +126,7 @@ int RecordFileSet::writeThrough(Entry& e, std::span<const std::span<const uint8_
         e.size = e.written;
         return error;
     };
+    if (gate_ && total > 0) gate_(static_cast<size_t>(total));
     if (refusal_ && total > 0) {
         if (const int refused = refusal_(e.path); refused != 0) return lose(refused);
     }

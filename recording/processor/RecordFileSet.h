@@ -89,6 +89,10 @@ public:
     int write(int kind, std::span<const std::span<const uint8_t>> parts);
     // Whether write may hold records back; switching it off writes nothing by itself (drain).
     void setHolding(bool holding) { holding_ = holding; }
+    // Called with the byte count before every write to a file, on the writing thread: a test
+    // holds the disk with it (waits inside). Empty: none.
+    using WriteGate = std::function<void(size_t bytes)>;
+    void setWriteGate(WriteGate gate) { gate_ = std::move(gate); }
     // Bytes of the kind's records held back, not in its file yet.
     int64_t heldBytes(int kind) const;
     // Writes what the kind holds back. 0, or the errno of the failure (as write's).
@@ -129,6 +133,7 @@ private:
     std::array<Entry, kOutputKindCount> files_{};
     bool holding_ = false;
     WriteRefusal refusal_;
+    WriteGate gate_;
 };
 
 }  // namespace qv

@@ -6,22 +6,192 @@
 #include "core/bus/MessageProcessor.h"
 #include "core/settings/FreeDiskSpace.h"
 #include "platform/Clock.h"
+#include "platform/NamedThread.h"
 #include "platform/NativePath.h"
 #include "recording/processor/RecordingContext.h"
 
 namespace qv {
 
-StorageDataProcessor::StorageDataProcessor(StorageIF& storage, MessageProcessor& displayBus,
-                                           const RecordingContext& context, PendingFlush::Sync sync)
-    : storage_(storage), displayBus_(displayBus), context_(context), flusher_(std::move(sync)) {
-    displayBus_.addObserver(this);
+namespace {
+
+// What the program makes itself on the way here is no ping of the sonar and is counted apart:
+// the nadir gap filler's traces, and the motion-tolerant traces made from live element pings
+// (played back, they are the file's pings).
+bool madeHere(int32_t source, uint8_t subsystem) {
+    return source == MessageSourceDisplay || (source == MessageSourceSonarData && isMotionTolerantSubsystem(subsystem));
 }
 
-StorageDataProcessor::~StorageDataProcessor() { displayBus_.removeObserver(this); }
+}  // namespace
+
+StorageDataProcessor::StorageDataProcessor(StorageIF& storage, MessageProcessor& displayBus,
+                                           const RecordingContext& context, PendingFlush::Sync sync)
+    : StorageDataProcessor(storage, displayBus, context, RecorderOptions{.sync = std::move(sync)}) {}
+
+StorageDataProcessor::StorageDataProcessor(StorageIF& storage, MessageProcessor& displayBus,
+                                           const RecordingContext& context, RecorderOptions options)
+    : storage_(storage),
+      displayBus_(displayBus),
+      context_(context),
+      threading_(options.threading),
+      flusher_(std::move(options.sync)),
+      queue_(options.queueBytes) {
+    if (options.writeGate) writer_.setWriteGate(std::move(options.writeGate));
+    if (threading_ == RecorderOptions::Threading::Own) thread_ = platform::startNamedThread("RECORDER", [this] { run(); });
+    // Taker unless the bus has one; set before the first pass can come.
+    taker_.store(true);
+    if (!displayBus_.addObserver(this, ObserverRole::Taker)) {
+        taker_.store(false);
+        displayBus_.addObserver(this);
+    }
+}
+
+StorageDataProcessor::~StorageDataProcessor() {
+    displayBus_.removeObserver(this);
+    if (thread_.joinable()) {
+        queue_.push(RecorderQueue::Item{.kind = RecorderQueue::Item::Kind::End});
+        thread_.join();
+    }
+}
 
 void StorageDataProcessor::process(const SonarMessage* message, int32_t source, int32_t extra) {
     // Recording service starts with the first control record in force.
     if (!storage_.controlSet()) return;
+    queueControlChange();
+    if (message == nullptr) {
+        // One idle pass waiting is enough: the recorder sees the bus ran dry.
+        if (!idleQueued_.exchange(true)) queue_.push(RecorderQueue::Item{.kind = RecorderQueue::Item::Kind::Idle});
+        return;
+    }
+    // A bus with another taker: the recorder keeps a copy.
+    if (!taker_.load()) {
+        if (SonarMessagePtr copy = copyMessage(*message)) queueMessage(std::move(copy), source, extra);
+        else countBehind(false, message->header.subsystem);
+    }
+}
+
+void StorageDataProcessor::takeOver(SonarMessagePtr message, int32_t source, int32_t extra) {
+    if (!message || !storage_.controlSet()) return;
+    queueMessage(std::move(message), source, extra);
+}
+
+void StorageDataProcessor::queueControlChange() {
+    if (storage_.changeCount() == controlQueued_) return;
+    auto inForce = std::make_shared<ControlInForce>(storage_.controlInForce());
+    controlQueued_ = inForce->changeCount;
+    queue_.push(RecorderQueue::Item{.kind = RecorderQueue::Item::Kind::Control, .control = std::move(inForce)});
+}
+
+void StorageDataProcessor::queueMessage(SonarMessagePtr message, int32_t source, int32_t extra) {
+    const SonarMessage& m = *message;
+    const uint8_t subsystem = m.header.subsystem;
+    const size_t bytes = RecorderQueue::bytesOf(m);
+    uint32_t ping = 0;
+    const bool isPing = PingTally::pingNumber(m, ping);
+    const bool startsPing = admitTally_.startsPing(m);
+    const bool played = source == MessageSourcePlayback || source == MessageSourceBathyEnginePlayback;
+    bool take = true;
+    if (isPing && !startsPing) {
+        // The rest of a ping goes where its first message went: no ping is recorded in part.
+        take = !leavingOut_[subsystem];
+    } else if (played && threading_ == RecorderOptions::Threading::Own) {
+        // A file can wait for the disk; playback runs in this bus's idle passes and waits too.
+        queue_.waitForRoom(bytes);
+    } else {
+        take = queue_.fits(bytes);
+    }
+    if (startsPing) leavingOut_[subsystem] = !take;
+    if (take) {
+        queue_.push(RecorderQueue::Item{.kind = RecorderQueue::Item::Kind::Message,
+                                        .message = std::move(message),
+                                        .source = source,
+                                        .extra = extra},
+                    true);
+        return;
+    }
+    countBehind(startsPing && !madeHere(source, subsystem), subsystem);
+}
+
+void StorageDataProcessor::countBehind(bool startsSonarPing, uint8_t subsystem) {
+    if (startsSonarPing) {
+        behindBySubsystem_[subsystem].fetch_add(1);
+        pingsBehind_.fetch_add(1);
+    }
+    behindNow_.store(true);
+    publishBehind();
+}
+
+void StorageDataProcessor::publishBehind() {
+    const bool behind = behindNow_.load();
+    const uint64_t count = pingsBehind_.load() - behindAtRecordingStart_.load();
+    storage_.modifyStatus([&](StorageStatus& s) {
+        s.recordBehind = behind;
+        s.pingsNotRecordedBehind = count;
+    });
+}
+
+void StorageDataProcessor::run() {
+    for (;;) {
+        RecorderQueue::Item item = queue_.pop();
+        if (!handle(item)) return;
+        // The queue ran empty: the disk has caught up with the stream.
+        if (behindNow_.load() && queue_.empty() && behindNow_.exchange(false)) publishBehind();
+    }
+}
+
+size_t StorageDataProcessor::runQueued() {
+    size_t count = 0;
+    RecorderQueue::Item item;
+    while (queue_.tryPop(item)) {
+        ++count;
+        if (!handle(item)) break;
+    }
+    if (behindNow_.load() && queue_.empty() && behindNow_.exchange(false)) publishBehind();
+    return count;
+}
+
+bool StorageDataProcessor::handle(RecorderQueue::Item& item) {
+    using Kind = RecorderQueue::Item::Kind;
+    switch (item.kind) {
+    case Kind::Message: {
+        // Once the bus has stopped, what the disk could not take by the deadline is left out.
+        if (stopping_.load() && platform::clock().monotonicMs() > stopDeadline_.load()) {
+            const SonarMessage& m = *item.message;
+            countBehind(pingTally_.startsPing(m) && !madeHere(item.source, m.header.subsystem), m.header.subsystem);
+            return true;
+        }
+        recordStep(item.message.get(), item.source, item.extra);
+        return true;
+    }
+    case Kind::Control:
+        pendingControl_ = std::move(item.control);
+        if (!openPair_) applyControlChanges();
+        return true;
+    case Kind::Idle:
+        idleQueued_.store(false);
+        recordStep(nullptr, MessageSourceIdle, 0);
+        return true;
+    case Kind::End:
+        if (item.stopWriter) {
+            FileSetEffects effects = writer_.stop();
+            settleHeldPings();
+            control_.playbackCommand = PlaybackStop;
+            control_.recordCommand = RecordCommandStop;
+            carryOut(effects);
+        }
+        return false;
+    }
+    return true;
+}
+
+bool StorageDataProcessor::moreComing() const { return !queue_.empty() || displayBus_.queueLength() != 0; }
+
+void StorageDataProcessor::step(const SonarMessage* message, int32_t source, int32_t extra) {
+    if (!storage_.controlSet()) return;
+    if (storage_.changeCount() != controlSeen_) pendingControl_ = std::make_shared<ControlInForce>(storage_.controlInForce());
+    recordStep(message, source, extra);
+}
+
+void StorageDataProcessor::recordStep(const SonarMessage* message, int32_t source, int32_t extra) {
     // A new control record (a stop, another set of kinds) is taken up only where no completed
     // pair is open: the starboard side goes where its port side went, and whatever comes
     // between them (an idle pass, another producer's message) leaves the record in force.
@@ -62,13 +232,19 @@ void StorageDataProcessor::openPair(const SonarMessage& port) {
 }
 
 void StorageDataProcessor::applyControlChanges() {
-    if (storage_.changeCount() == controlSeen_) return;
-    ControlInForce inForce = storage_.controlInForce();
-    controlSeen_ = inForce.changeCount;
-    control_ = std::move(inForce.control);
+    // The record in force where the bus saw it.
+    if (!pendingControl_ || pendingControl_->changeCount == controlSeen_) return;
+    controlSeen_ = pendingControl_->changeCount;
+    control_ = pendingControl_->control;
     FileSetEffects effects = writer_.applyControl(control_, namingFacts());
     settleHeldPings();
     if (effects.recordingRestarted) {
+        // What a new recording leaves out for the disk is counted from its start; a stopped
+        // one's count stays said until then.
+        if (control_.recordCommand == RecordCommandRecord) {
+            behindAtRecordingStart_.store(pingsBehind_.load());
+            publishBehind();
+        }
         router_.recordingIdle();
         if (MarkedRecordRouter* const marked = markedRouter_.load(std::memory_order_acquire)) marked->recordingIdle();
     }
@@ -76,7 +252,7 @@ void StorageDataProcessor::applyControlChanges() {
 }
 
 void StorageDataProcessor::writeHeldWhenIdle() {
-    if (!writer_.holdsRecords() || displayBus_.queueLength() != 0) return;
+    if (!writer_.holdsRecords() || moreComing()) return;
     FileSetEffects effects = writer_.writeHeld();
     settleHeldPings();
     carryOut(effects);
@@ -99,12 +275,8 @@ void StorageDataProcessor::settleHeldPings() {
 void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t source, int32_t mark) {
     const bool recording = writer_.recording();
     everRecorded_ = everRecorded_ || recording;
-    // What the program makes itself on the way here is no ping of the sonar and is counted
-    // apart: the nadir gap filler's traces, and the motion-tolerant traces made from live
-    // element pings (played back, they are the file's pings).
     const uint8_t subsystem = message.header.subsystem;
-    const bool made = source == MessageSourceDisplay ||
-                      (source == MessageSourceSonarData && isMotionTolerantSubsystem(subsystem));
+    const bool made = madeHere(source, subsystem);
     const bool newPing = pingTally_.startsPing(message);
     const bool newSonarPing = newPing && !made;
     RoutePlan plan = router_.route(message, source, control_, context_, recording);
@@ -141,10 +313,9 @@ void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t so
     if (startSource_ != nullptr && plan.touchesOwnFormat()) {
         startRecords = startSource_->current(control_, writer_.arrayRecordsOwed());
     }
-    // While more messages wait on the bus, their records may reach the files together.
-    const bool moreComing = displayBus_.queueLength() != 0;
+    // While more messages are on their way, their records may reach the files together.
     FileSetEffects effects =
-        writer_.write(plan.routed(), std::move(startRecords), namingFacts(), plan.newFileSet, moreComing);
+        writer_.write(plan.routed(), std::move(startRecords), namingFacts(), plan.newFileSet, moreComing());
     settleHeldPings();
     countTaken(writer_.holdsRecords());
     carryOut(effects);
@@ -203,19 +374,24 @@ void StorageDataProcessor::updateDiskStatus() {
 }
 
 StorageDataProcessor::PingCounts StorageDataProcessor::pingCounts() const {
-    return PingCounts{pingsRecorded_.load(), pingsBeforeRecording_.load(), pingsAfterRecording_.load(),
+    PingCounts counts{pingsRecorded_.load(), pingsBeforeRecording_.load(), pingsAfterRecording_.load(),
                       pingsNotTaken_.load(), pingsLostToRecordError_.load(), elementsNotTaken_.load(),
-                      madeRecorded_.load()};
+                      madeRecorded_.load(), pingsBehind_.load(), {}};
+    for (size_t s = 0; s < behindBySubsystem_.size(); ++s) {
+        if (const uint64_t n = behindBySubsystem_[s].load()) counts.diskBehindBySubsystem.emplace_back(static_cast<uint8_t>(s), n);
+    }
+    return counts;
 }
 
 std::string StorageDataProcessor::lastRecordFiles() const { return lastRecordFiles_.read(); }
 
 void StorageDataProcessor::stop() {
-    FileSetEffects effects = writer_.stop();
-    settleHeldPings();
-    control_.playbackCommand = PlaybackStop;
-    control_.recordCommand = RecordCommandStop;
-    carryOut(effects);
+    // What the queue holds is written for a while yet; then the files close.
+    stopDeadline_.store(platform::clock().monotonicMs() + kStopDrainMs);
+    stopping_.store(true);
+    queue_.push(RecorderQueue::Item{.kind = RecorderQueue::Item::Kind::End, .stopWriter = true});
+    if (thread_.joinable()) thread_.join();
+    else runQueued();
 }
 
 }  // namespace qv

@@ -6,33 +6,46 @@
 //
 // It is made of three parts: the router (RecordRouter) says what to write where; the file-set
 // writer (FileSetWriter) owns the files, the roll to a new set and the records a new file owes;
-// the format writers (RecordWriter) encode. This object runs them on the displayBus worker: it
-// takes each new control record in force from the storage object, brings the start records up
-// to date from their source, hands each message's records to the file-set writer as one batch,
-// and then carries out what comes back (changes of the control record, the status to publish,
-// flushes to disk) with no lock held. So the storage object, the neighbours and the disk are
-// never reached while the file-set writer is locked, and a slow disk does not stall the user
-// interface, which reads the status from the storage object.
+// the format writers (RecordWriter) encode. This object runs them on a thread of its own, the
+// recorder's: it takes each new control record in force at its place in the stream, brings the
+// start records up to date from their source, hands each message's records to the file-set
+// writer as one batch, and then carries out what comes back (changes of the control record,
+// the status to publish, flushes to disk, which the flush thread runs) with no lock held.
 //
-// Every kind is written here, on the displayBus worker, from the messages in the bus's order:
-// the kinds that take what the display processing made of the stream (the XTF pairs and
-// traces) through the marks the processing puts on its posts (MarkedRecordRouter). So a stop
-// ends every kind of the set at the same message. A completed pair is open from its port side
-// to its starboard side (the same subsystem and ping number): a stop that comes while it is
-// open, whatever comes between the sides (an idle pass, another producer's post such as the
-// nadir gap filler's), is taken up after the starboard side, so no kind ends half a ping
-// before another.
+// A sonar cannot be held back, so neither the displayBus nor the sonar link waits for the
+// disk: the displayBus worker hands the stream over to the recorder's queue (RecorderQueue),
+// which is bounded in bytes, and goes on. When the disk stays behind and the queue is full, a
+// ping that does not fit is not recorded, whole (the rest of a ping follows its first
+// message); it is counted by subsystem, and the record status says the recording is behind at
+// once (StorageStatus::recordBehind, with the count of this recording) until the queue has
+// run empty again. Played data is not lost that way: a file can wait, so its messages wait for
+// room. At a disk that keeps up the queue only ever holds a few messages.
 //
-// Lifetime: constructed with the storage object, the displayBus and the context, it observes
-// the bus at once; its passes do nothing until a control record is in force (loaded or set).
-// The destructor leaves the bus (waiting for a pass in progress) and closes its files.
+// Every kind is written on the recorder's thread, from the messages in the bus's order, and a
+// control record is taken up at the place in the stream where the bus saw it: the kinds that
+// take what the display processing made of the stream (the XTF pairs and traces) through the
+// marks the processing puts on its posts (MarkedRecordRouter). So a stop ends every kind of the
+// set at the same message. A completed pair is open from its port side to its starboard side
+// (the same subsystem and ping number): a stop that comes while it is open, whatever comes
+// between the sides (an idle pass, another producer's post such as the nadir gap filler's), is
+// taken up after the starboard side, so no kind ends half a ping before another.
+//
+// Lifetime: constructed with the storage object, the displayBus and the context, it takes the
+// bus's stream over at once (it is the bus's taker, or copies the messages when the bus has
+// another); its passes do nothing until a control record is in force (loaded or set). When the
+// bus stops, the recorder writes what its queue holds (for at most kStopDrainMs; what is left
+// then counts as not recorded, the disk behind) and closes its files. The destructor leaves
+// the bus (waiting for a pass in progress) and ends the recorder's thread.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/messages/PingTally.h"
@@ -42,20 +55,41 @@
 #include "recording/processor/FileSetWriter.h"
 #include "recording/processor/FlushWorker.h"
 #include "recording/processor/RecordRouter.h"
+#include "recording/processor/RecorderQueue.h"
 
 namespace qv {
 
 class MessageProcessor;
 class RecordingContext;
 
+struct RecorderOptions {
+    // The bytes the recorder's queue holds: what the recording may be behind the stream (a
+    // few seconds of the heaviest stream the program takes) before pings go unrecorded.
+    static constexpr size_t kQueueBytes = 128u * 1024 * 1024;
+    enum class Threading {
+        Own,     // the recorder's own thread writes what is queued
+        Manual,  // nobody does until runQueued (a test steps the bus and the recorder by hand)
+    };
+    // Flushes a file to the disk (fdatasync when empty), on the recorder's flush thread.
+    PendingFlush::Sync sync;
+    size_t queueBytes = kQueueBytes;
+    Threading threading = Threading::Own;
+    // Called before every write to a file, on the recorder's thread (a test holds the disk).
+    RecordFileSet::WriteGate writeGate;
+};
+
 class StorageDataProcessor final : public MessageObserver {
 public:
     static constexpr int64_t kDiskStatusIntervalMs = 2'000;
+    // How long the recorder goes on writing what its queue holds once the bus has stopped.
+    static constexpr int64_t kStopDrainMs = 2'000;
 
     // The context must outlive the recorder. sync flushes a file to the disk (fdatasync when
     // empty), on the recorder's flush thread.
     StorageDataProcessor(StorageIF& storage, MessageProcessor& displayBus, const RecordingContext& context,
                          PendingFlush::Sync sync = {});
+    StorageDataProcessor(StorageIF& storage, MessageProcessor& displayBus, const RecordingContext& context,
+                         RecorderOptions options);
     ~StorageDataProcessor() override;
     StorageDataProcessor(const StorageDataProcessor&) = delete;
     StorageDataProcessor& operator=(const StorageDataProcessor&) = delete;
@@ -71,9 +105,16 @@ public:
     // Test seam, before the bus runs: a disk that refuses writes (RecordFileSet::setWriteRefusal).
     void setWriteRefusal(RecordFileSet::WriteRefusal refusal) { writer_.setWriteRefusal(std::move(refusal)); }
 
-    // MessageObserver (the displayBus worker).
+    // MessageObserver (the displayBus worker): the stream goes into the recorder's queue.
     void process(const SonarMessage* message, int32_t source, int32_t extra) override;
+    void takeOver(SonarMessagePtr message, int32_t source, int32_t extra) override;
     void stop() override;
+
+    // The recorder's step on what was queued, as its thread runs it: one message (null: an idle
+    // pass) recorded now. A benchmark or a test without the bus calls it directly, on one thread.
+    void step(const SonarMessage* message, int32_t source, int32_t extra);
+    // Threading::Manual: runs everything queued so far on the calling thread; the count run.
+    size_t runQueued();
 
     // Any thread: waits until every flush to disk handed over so far has run (a benchmark times
     // a durable recording whole).
@@ -102,6 +143,10 @@ public:
         uint64_t recordError = 0;
         uint64_t elementsNotTaken = 0;
         uint64_t madeRecorded = 0;
+        // Not recorded because the disk was behind (the recorder's queue was full), and the
+        // same by subsystem (those with any, in subsystem order).
+        uint64_t diskBehind = 0;
+        std::vector<std::pair<uint8_t, uint64_t>> diskBehindBySubsystem;
     };
     PingCounts pingCounts() const;
     // The last ping of each subsystem that each kind put into its files in the last recording,
@@ -115,6 +160,24 @@ public:
     std::string lastRecordFiles() const;
 
 private:
+    // The displayBus worker's side.
+    // The control record in force, into the queue when it changed since it was last queued.
+    void queueControlChange();
+    void queueMessage(SonarMessagePtr message, int32_t source, int32_t extra);
+    // A message the recording does not take because the disk is behind; the first of a sonar
+    // ping (startsSonarPing) counts the ping.
+    void countBehind(bool startsSonarPing, uint8_t subsystem);
+    // Publishes whether the recording is behind and the pings it did not record so.
+    void publishBehind();
+
+    // The recorder's thread.
+    void run();
+    // One item; false at the end.
+    bool handle(RecorderQueue::Item& item);
+    // More messages are on their way to the recorder (its queue or the bus holds some).
+    bool moreComing() const;
+    // The step on a message (null: an idle pass) with the control record last queued.
+    void recordStep(const SonarMessage* message, int32_t source, int32_t extra);
     void applyControlChanges();
     // Whether the message is the starboard side of the open pair; a message of the pair's
     // subsystem that is not closes the pair without it.
@@ -138,15 +201,36 @@ private:
     StorageIF& storage_;
     MessageProcessor& displayBus_;
     const RecordingContext& context_;
+    const RecorderOptions::Threading threading_;
     // Destroyed after the writer has closed the files: what was handed over is synced first.
     FlushWorker flusher_;
     StartRecordSource* startSource_ = nullptr;
     std::atomic<MarkedRecordRouter*> markedRouter_{nullptr};
     FileSetWriter writer_;
 
-    // The displayBus worker's own.
+    RecorderQueue queue_;
+    // The displayBus worker's own: the last control record queued, the bus's ping tally and,
+    // by subsystem, whether the ping under way is being left out.
+    std::atomic<bool> taker_{false};
+    int32_t controlQueued_ = -1;
+    std::atomic<bool> idleQueued_{false};
+    PingTally admitTally_;
+    std::array<bool, 256> leavingOut_{};
+    // Pings not recorded because the disk was behind, by subsystem and in all; the total when
+    // the current recording started; whether the queue has not yet run empty since a message
+    // was left out.
+    std::array<std::atomic<uint64_t>, 256> behindBySubsystem_{};
+    std::atomic<uint64_t> pingsBehind_{0};
+    std::atomic<uint64_t> behindAtRecordingStart_{0};
+    std::atomic<bool> behindNow_{false};
+    // Set by stop(): from then on the recorder writes until the deadline (monotonic ms).
+    std::atomic<bool> stopping_{false};
+    std::atomic<int64_t> stopDeadline_{0};
+
+    // The recorder thread's own.
     RecordRouter router_;
     StorageControl control_;
+    std::shared_ptr<const ControlInForce> pendingControl_;
     int32_t controlSeen_ = -1;
     int64_t lastStatusTick_ = 0;
     // The completed pair whose port side was taken and whose starboard side was not yet (the
@@ -174,6 +258,9 @@ private:
     uint64_t heldPings_ = 0;
     uint64_t heldMade_ = 0;
     uint64_t failuresSeen_ = 0;
+
+    // Last: started once everything it uses is made, joined before any of it goes.
+    std::thread thread_;
 };
 
 }  // namespace qv

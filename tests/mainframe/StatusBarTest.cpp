@@ -182,6 +182,16 @@ TEST_F(StatusBarTest, SonarRecordAndNetPanes) {
     EXPECT_EQ(pane(3), "Record: ON ");
     EXPECT_TRUE(look(3).fill);
     EXPECT_EQ(look(3).background, kPaneYellow);
+
+    // The disk falls behind the recording: red "Record: BEHIND" at the next update, not two
+    // seconds later; and "Record: ON " again as soon as it caught up.
+    storage.modifyStatus([](StorageStatus& s) { s.recordBehind = true; });
+    ticks(1);
+    EXPECT_EQ(pane(3), "Record: BEHIND");
+    EXPECT_EQ(look(3).background, kPaneRed);
+    storage.modifyStatus([](StorageStatus& s) { s.recordBehind = false; });
+    ticks(1);
+    EXPECT_EQ(pane(3), "Record: ON ");
 }
 
 TEST_F(StatusBarTest, PowerPane) {

@@ -46,11 +46,13 @@ TEST(ClosingReport, CountsPingsPerSubsystemPositionsAndWhatWasNotRecorded) {
         .recorded = 1, .beforeRecording = 1, .afterRecording = 1, .notTaken = 0, .recordError = 1};
     const std::vector<std::string> lines = closingReport(counter, recorded, {.drawn = 12}, false);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "quorvane: 4 pings received from the sonar (subsystem 0: 1, 20: 2, 40: 1) in 10 messages, "
-                        "0 pings played back in 0 messages, 12 waterfall lines shown");
+    EXPECT_EQ(lines[0], "quorvane: 4 pings received from the sonar (subsystem 0: 1, 20: 2, 40: 1), 0 pings it did not "
+                        "deliver (gaps in its ping numbers), in 10 messages, 0 pings played back in 0 messages, 12 "
+                        "waterfall lines shown");
     EXPECT_EQ(lines[1], "quorvane: 1 pings carried a position, the last at 57.500000 N, 11.250000 W");
     EXPECT_EQ(lines[2], "quorvane: 1 pings recorded, 3 not recorded: 1 before recording started, 1 while recording "
-                        "was stopped, 0 of kinds no file takes, 1 lost to a record error; recording was stopped before "
+                        "was stopped, 0 of kinds no file takes, 1 lost to a record error, 0 not recorded because the disk was behind; "
+                        "recording was stopped before "
                         "the exit; of the pings received, 0 lost between the sonar input and the recorder");
 }
 
@@ -80,6 +82,35 @@ TEST(ClosingReport, SaysThePingEachKindOfTheLastRecordingEndsAt) {
     EXPECT_EQ(closingReport(counter, recorded, {}, false, "Line.okd", ends).size(), 4u);
 }
 
+// The gaps in each subsystem's ping numbers from the sonar link are pings the sonar did not
+// deliver: every side of a ping is one ping, a step back or a jump past a new numbering is a
+// sonar that numbers afresh, and played pings are the file's.
+TEST(ClosingReport, GapsInASubsystemsPingNumbersArePingsTheSonarDidNotDeliver) {
+    PingCounter counter;
+    const struct {
+        uint8_t subsystem;
+        uint32_t ping;
+        int32_t source;
+    } stream[] = {
+        {20, 1, MessageSourceSonarData}, {20, 2, MessageSourceSonarData}, {20, 5, MessageSourceSonarData},  // 3, 4
+        {21, 10, MessageSourceSonarData}, {21, 9, MessageSourceSonarData},                                  // back: afresh
+        {21, 12, MessageSourceSonarData},                                                                   // 10, 11
+        {0, 100, MessageSourceSonarData}, {0, 100 + PingCounter::kNewNumbering + 1, MessageSourceSonarData},
+        {20, 40, MessageSourcePlayback}, {20, 6, MessageSourceSonarData}, {20, 9, MessageSourceSonarData},       // 7, 8
+    };
+    for (const auto& p : stream)
+        for (uint8_t side : {0, 1}) counter.process(ping(p.subsystem, side, p.ping).get(), p.source, 0);
+    EXPECT_EQ(counter.undelivered(20), 4u);
+    EXPECT_EQ(counter.undelivered(21), 2u);
+    EXPECT_EQ(counter.undelivered(0), 0u);
+    EXPECT_EQ(counter.undelivered(), 6u);
+    const std::string first = closingReport(counter, {}, {}, false)[0];
+    EXPECT_NE(first.find(", 6 pings it did not deliver (gaps in its ping numbers: subsystem 20: 4, 21: 2), in 20 "
+                         "messages"),
+              std::string::npos)
+        << first;
+}
+
 // Pings played back from a file are no pings received from the sonar: the report says them
 // apart, and the recorder's count is set against both.
 TEST(ClosingReport, PlayedPingsAreSaidApartFromThoseReceived) {
@@ -93,8 +124,8 @@ TEST(ClosingReport, PlayedPingsAreSaidApartFromThoseReceived) {
     StorageDataProcessor::PingCounts recorded{.recorded = 7, .beforeRecording = 1};
     const std::vector<std::string> lines = closingReport(counter, recorded, {.drawn = 8}, true);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "quorvane: 5 pings received from the sonar (subsystem 20: 5) in 10 messages, "
-                        "3 pings played back in 6 messages, 8 waterfall lines shown");
+    EXPECT_EQ(lines[0], "quorvane: 5 pings received from the sonar (subsystem 20: 5), 0 pings it did not deliver (gaps "
+                        "in its ping numbers), in 10 messages, 3 pings played back in 6 messages, 8 waterfall lines shown");
     EXPECT_NE(lines[2].find("; of the pings received and played back, 0 lost between the sonar input and the recorder"),
               std::string::npos)
         << lines[2];
@@ -133,19 +164,25 @@ TEST(ClosingReport, ThePartsAddUpAndTheExitIsNamedOnlyWhenRecordingRanToIt) {
     const Case cases[] = {
         {{.recorded = 6, .beforeRecording = 3, .afterRecording = 0, .notTaken = 1}, true,
          "quorvane: 6 pings recorded, 4 not recorded: 3 before recording started, 0 while recording was stopped, "
-         "1 of kinds no file takes, 0 lost to a record error; recording was stopped at the exit; of the pings received, 0 lost between the sonar "
+         "1 of kinds no file takes, 0 lost to a record error, 0 not recorded because the disk was behind; recording was stopped at the exit; of the pings received, 0 lost between the sonar "
          "input and the recorder"},
         {{.recorded = 2, .beforeRecording = 3, .afterRecording = 5, .notTaken = 0}, false,
          "quorvane: 2 pings recorded, 8 not recorded: 3 before recording started, 5 while recording was stopped, "
-         "0 of kinds no file takes, 0 lost to a record error; recording was stopped before the exit; of the pings received, 0 lost between the "
+         "0 of kinds no file takes, 0 lost to a record error, 0 not recorded because the disk was behind; recording was stopped before the exit; of the pings received, 0 lost between the "
          "sonar input and the recorder"},
         {{.recorded = 0, .beforeRecording = 10, .afterRecording = 0, .notTaken = 0}, false,
          "quorvane: 0 pings recorded, 10 not recorded: 10 before recording started, 0 while recording was stopped, "
-         "0 of kinds no file takes, 0 lost to a record error; of the pings received, 0 lost between the sonar input and the recorder"},
+         "0 of kinds no file takes, 0 lost to a record error, 0 not recorded because the disk was behind; of the pings received, 0 lost between the sonar input and the recorder"},
+        // Pings the disk could not take, by subsystem.
+        {{.recorded = 5, .beforeRecording = 1, .diskBehind = 4, .diskBehindBySubsystem = {{20, 3}, {21, 1}}}, true,
+         "quorvane: 5 pings recorded, 5 not recorded: 1 before recording started, 0 while recording was stopped, "
+         "0 of kinds no file takes, 0 lost to a record error, 4 not recorded because the disk was behind (subsystem 20: 3, "
+         "21: 1); recording was stopped at the exit; of the pings received, 0 lost between the sonar input and the "
+         "recorder"},
         // A recorder that counted more pings than were received says so instead of a sum that fails.
         {{.recorded = 4, .beforeRecording = 6, .afterRecording = 2, .notTaken = 1}, false,
          "quorvane: 4 pings recorded, 9 not recorded: 6 before recording started, 2 while recording was stopped, "
-         "1 of kinds no file takes, 0 lost to a record error; recording was stopped before the exit; the recorder counted 3 pings more than "
+         "1 of kinds no file takes, 0 lost to a record error, 0 not recorded because the disk was behind; recording was stopped before the exit; the recorder counted 3 pings more than "
          "were received"},
     };
     for (const Case& c : cases) {

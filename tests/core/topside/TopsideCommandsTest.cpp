@@ -336,6 +336,18 @@ TEST_F(TopsideLinkTest, RecordingUnderThePeersNameInItsFolder) {
               static_cast<uint32_t>(stack.storage.getStorageStatus().freeDiskSpace >> 20));
     EXPECT_GT(wordOf(*status, 8), 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(status->body().data() + 12)), "Line7");
+    EXPECT_EQ(wordOf(*status, 268), 0) << "the disk keeps up";
+    // A disk behind the recording: the reply says so after the name, with the pings this
+    // recording left out.
+    stack.storage.modifyStatus([](StorageStatus& s) {
+        s.recordBehind = true;
+        s.pingsNotRecordedBehind = 37;
+    });
+    const Msg behind = peer->ask(RecordStatusMessage, CommandGet);
+    ASSERT_TRUE(isReply(behind, RecordStatusMessage, 1));
+    EXPECT_EQ(wordOf(*behind, 268), 1);
+    EXPECT_EQ(wordOf(*behind, 272), 37);
+    stack.storage.modifyStatus([](StorageStatus& s) { s.recordBehind = false; });
 
     // A name that would lead out of the folder, or that cannot be opened with every ending the
     // recording appends, is refused, and nothing else of the request done: the recording goes

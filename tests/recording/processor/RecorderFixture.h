@@ -87,7 +87,12 @@ protected:
     void startBus(MessageProcessor::WorkerMode mode = MessageProcessor::WorkerMode::Manual) {
         bus = std::make_unique<MessageProcessor>("displayBus");
         bus->addObserver(&counter);
-        recorder = std::make_unique<StorageDataProcessor>(storage, *bus, context, flushToDisk);
+        // On a bus the test steps, the test runs the recorder's queue too (drain, idle).
+        recorder = std::make_unique<StorageDataProcessor>(
+            storage, *bus, context,
+            RecorderOptions{.sync = flushToDisk,
+                            .threading = mode == MessageProcessor::WorkerMode::Manual ? RecorderOptions::Threading::Manual
+                                                                                       : RecorderOptions::Threading::Own});
         StorageControl c;
         c.recordDir = folder;
         c.maxRecordSize = 100;
@@ -117,9 +122,18 @@ protected:
     }
     void drain() {
         while (bus->queueLength() > 0) bus->step();
+        recorder->runQueued();
+    }
+    // One dispatch of the bus, and the recorder on what it queued.
+    void step() {
+        bus->step();
+        recorder->runQueued();
     }
     // An idle pass, in which control changes take effect.
-    void idle() { bus->step(); }
+    void idle() {
+        bus->step();
+        recorder->runQueued();
+    }
 
     std::string path(const std::string& fileName) const { return folder + "/" + fileName; }
     bool exists(const std::string& fileName) const { return std::filesystem::exists(path(fileName)); }

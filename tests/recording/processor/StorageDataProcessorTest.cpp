@@ -484,12 +484,12 @@ TEST_F(RecorderTest, RecordsHeldWhileMessagesWaitAreInTheFileOnceTheBusRunsEmpty
     post(patterned(NmeaTextMessage, 2000, SubsystemLocalSerial, 0, 2), MessageSourceSensor);
     const auto onDisk = [&] { return readBytes(path("Held.okd")).size(); };
     const size_t before = onDisk();
-    bus->step();
+    step();
     EXPECT_EQ(onDisk(), before) << "the first ping's records wait for the ones queued behind it";
-    while (bus->queueLength() > 1) bus->step();
+    while (bus->queueLength() > 1) step();
     EXPECT_LT(onDisk(), before + stream.size()) << "the last ones are still held";
     EXPECT_GT(onDisk(), before) << "what no longer fits is written on";
-    bus->step();  // the sensor message
+    step();  // the sensor message
     const auto bytes = readBytes(path("Held.okd"));
     ASSERT_EQ(bytes.size(), before + stream.size()) << "the bus ran empty: everything is in the file";
     EXPECT_TRUE(std::equal(stream.begin(), stream.end(), bytes.begin() + static_cast<std::ptrdiff_t>(before)));

@@ -92,7 +92,9 @@ protected:
         makeDataProcessor();
         folder = (tmp.path() / "rec").string();
         std::filesystem::create_directories(folder);
-        recorder = std::make_unique<StorageDataProcessor>(storage, bus, context);
+        // The test steps the bus and then runs what the recorder's queue took, in its order.
+        recorder = std::make_unique<StorageDataProcessor>(
+            storage, bus, context, RecorderOptions{.threading = RecorderOptions::Threading::Manual});
         recorder->addWriter(&writer);
         recorder->setMarkedRouter(&route);
         StorageControl control;
@@ -143,6 +145,7 @@ TEST_P(StopUnderLoadTest, EveryKindEndsAtThePingTheRecordingStoppedAt) {
     }
     drain();
     bus.step();
+    recorder->runQueued();
 
     std::map<std::pair<int, uint32_t>, int> messages;
     const PingsBySubsystem okd = okdPings(folder + "/Line.okd", messages);

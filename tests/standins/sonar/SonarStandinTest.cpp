@@ -405,9 +405,20 @@ TEST(SonarStandinCounts, SentIsWhatTheConnectionTookAndTheCountsStopWithTheReade
     SonarStandin sonar(options);
     ASSERT_TRUE(sonar.start());
     Client data(sonar.dataPort());
-    ASSERT_TRUE(waitUntil([&] { return sonar.pingCounts()[SubsystemSideScan0].unread > 0; }));
-    const ScenePinger::Counts stalled = sonar.pingCounts().at(SubsystemSideScan0);
-    ASSERT_TRUE(waitUntil([&] { return sonar.pingCounts()[SubsystemSideScan0].unread > stalled.unread + 20; }));
+    // After the first refused write the kernel may still move queued bytes on to the reader's
+    // side for a while (longer on a busy machine), and the connection then takes more: the
+    // counts are taken once 20 pings went unmade while it took nothing.
+    ScenePinger::Counts stalled{};
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const ScenePinger::Counts before = sonar.pingCounts().at(SubsystemSideScan0);
+            if (before.unread == 0) return false;
+            if (!waitUntil([&] { return sonar.pingCounts()[SubsystemSideScan0].unread > before.unread + 20; }))
+                return false;
+            stalled = sonar.pingCounts().at(SubsystemSideScan0);
+            return stalled.pings == before.pings && stalled.messages == before.messages && stalled.bytes == before.bytes;
+        },
+        60'000));
     sonar.stop();
     const ScenePinger::Counts c = sonar.pingCounts().at(SubsystemSideScan0);
     EXPECT_EQ(c.dropped, stalled.dropped);
