@@ -411,11 +411,11 @@ TEST(SonarStandinCounts, SentIsWhatTheConnectionTookAndTheCountsStopWithTheReade
     ScenePinger::Counts stalled{};
     ASSERT_TRUE(waitUntil(
         [&] {
-            const ScenePinger::Counts before = sonar.pingCounts().at(SubsystemSideScan0);
+            const ScenePinger::Counts before = sonar.pingCounts()[SubsystemSideScan0];
             if (before.unread == 0) return false;
             if (!waitUntil([&] { return sonar.pingCounts()[SubsystemSideScan0].unread > before.unread + 20; }))
                 return false;
-            stalled = sonar.pingCounts().at(SubsystemSideScan0);
+            stalled = sonar.pingCounts()[SubsystemSideScan0];
             return stalled.pings == before.pings && stalled.messages == before.messages && stalled.bytes == before.bytes;
         },
         60'000));
