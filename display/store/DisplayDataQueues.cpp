@@ -32,6 +32,7 @@ int DisplayDataQueues::queueDisplayMessage(std::unique_ptr<DisplayMessage> recor
         if (attempt >= kPlaybackTries || !playbackWaits()) break;
         pauseOnProgramClock(kPlaybackRetryMs);
     }
+    refusedDisplay_.fetch_add(1);
     return 0;  // `record` still holds the refused record and frees it here
 }
 

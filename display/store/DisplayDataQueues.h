@@ -46,6 +46,9 @@ public:
     // for a full queue; during playback the call retries (kPlaybackTries, kPlaybackRetryMs on
     // the program clock) while the program runs.
     int queueDisplayMessage(std::unique_ptr<DisplayMessage> record);
+    // Records the display queue refused (full while the display window was behind): lines the
+    // waterfalls never drew.
+    int64_t refusedDisplayMessages() const { return refusedDisplay_.load(); }
     // Whether a file is playing back now (playback state 1: playing or paused). The
     // waterfalls then show the file alone.
     bool playbackPlaying() const;
@@ -75,6 +78,7 @@ private:
     std::unique_ptr<PointQueue> uncertaintyQueue_;
     std::unique_ptr<PointQueue> seafloorQueue_;
     std::atomic<bool> running_{true};
+    std::atomic<int64_t> refusedDisplay_{0};
     std::atomic<StorageAccess*> storage_{nullptr};
 };
 

@@ -126,14 +126,19 @@ TEST(LargeSettingsRun, ATerminationSignalDuringStartUpEndsTheProgram) {
 
 // A base folder named through a link (to a data disk, say) holding a settings file of megabytes
 // written just before the start: the program is up (its sonar links connected, start-up's last
-// step) within seconds of a start on a small file, and a termination signal ends it within
-// seconds, whether it comes while the program starts or once it runs. The store watched no
-// folder behind a link and read the whole file again at every key while it was young, and, as
-// its bytes never differed, for ever after: 10 s to start on 5.8 MB, 33 s on 16.7 MB.
+// step) having read the file a few times, not once per key, and a termination signal ends it
+// within seconds, whether it comes while the program starts or once it runs. The store watched
+// no folder behind a link and read the whole file again at every key while it was young, and,
+// as its bytes never differed, for ever after: 10 s to start on 5.8 MB, 33 s on 16.7 MB (under
+// AddressSanitizer 38 s and 110 s). What the start read is counted rather than timed, so a busy
+// machine cannot fail the check; the times are printed.
 TEST(LargeSettingsRun, AFileOfMegabytesBehindABaseFolderLinkIsUpWithinSeconds) {
     constexpr int kType = 4;
-    constexpr double kUpWithinSeconds = 3.0;    // beyond a start on a small file
-    constexpr int64_t kEndsWithinMs = 5'000;   // after the termination signal
+    constexpr uint64_t kReadsOfTheFile = 4;    // beyond what a start on a small file reads
+    // After the termination signal: the exit sequence's own pauses (1.5 s) are checked on the
+    // fake clock (ShutdownSequenceTest); this only has to tell a start that hears the signal
+    // from one that reads on for half a minute, on a machine as busy as a parallel test run.
+    constexpr int64_t kEndsWithinMs = 15'000;
     enum class Signal { OnceUp, WhileStarting };
     struct Case {
         size_t bytes;  // 0: the small file the others are measured against
@@ -144,7 +149,7 @@ TEST(LargeSettingsRun, AFileOfMegabytesBehindABaseFolderLinkIsUpWithinSeconds) {
                           {16'700'000, Signal::OnceUp},
                           {5'800'000, Signal::WhileStarting},
                           {16'700'000, Signal::WhileStarting}};
-    double smallStart = 0;
+    uint64_t smallStartRead = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.bytes) + (c.signal == Signal::OnceUp ? " bytes, signal once up" : " bytes, signal while starting"));
         standin::SonarStandin sonar({.model = {.sonarType = 1}});
@@ -172,12 +177,14 @@ TEST(LargeSettingsRun, AFileOfMegabytesBehindABaseFolderLinkIsUpWithinSeconds) {
             // The deadline only keeps a stuck start from holding the test.
             ASSERT_TRUE(test::waitUntil([&] { return sonar.connected(standin::SonarPort::Command); }, 120'000))
                 << program.err();
-            const double up = seconds(started);
-            std::printf("%zu bytes behind a folder link: up %.2f s after the start\n", c.bytes, up);
+            const uint64_t read = bytesRead(program.pid());
+            std::printf("%zu bytes behind a folder link: up %.2f s after the start, %llu bytes read\n", c.bytes,
+                        seconds(started), static_cast<unsigned long long>(read));
             if (c.bytes == 0) {
-                smallStart = up;
+                smallStartRead = read;
             } else {
-                EXPECT_LT(up, smallStart + kUpWithinSeconds) << "a start on a small file took " << smallStart << " s";
+                EXPECT_LT(read, smallStartRead + kReadsOfTheFile * c.bytes)
+                    << "a start on a small file read " << smallStartRead << " bytes";
             }
         } else {
             // While it loads the settings: once it catches the signal and has read the file.

@@ -122,19 +122,23 @@ TEST_F(RecordBehindProgramTest, AHeldDiskLeavesPingsOutAndSaysSoWhileTheSonarAnd
                                 " pings not recorded, the disk was behind"))
         << lines(frame);
 
-    // The sonar stops; every side it sent arrives and is drawn, a waterfall line each.
+    // The sonar stops; every side it sent arrives and is drawn, a waterfall line each. Live
+    // data never wait for the displays: on a machine too busy for this test's event loop (a
+    // parallel test run under the sanitizers) the display queue refuses what the window has
+    // not taken yet, and those are counted there, not lost to the disk.
     sonar.stop();
     const auto sent = sonar.pingCounts();
     ASSERT_TRUE(sent.contains(SubsystemSideScan0));
     const auto sides = static_cast<int64_t>(sent.at(SubsystemSideScan0).messages);
+    auto drawnOrRefused = [&] {
+        return program.waterfallLineCounts().shown() + program.displayQueues().refusedDisplayMessages();
+    };
     ASSERT_TRUE(waitProcessing(
-        [&] {
-            return static_cast<int64_t>(program.pingCounter().messages()) == sides &&
-                   program.waterfallLineCounts().shown() == sides;
-        },
+        [&] { return static_cast<int64_t>(program.pingCounter().messages()) == sides && drawnOrRefused() == sides; },
         60'000))
         << program.pingCounter().messages() << " sides received and " << program.waterfallLineCounts().shown()
-        << " lines shown of " << sides << " sides sent";
+        << " lines shown (" << program.displayQueues().refusedDisplayMessages() << " refused by a busy display) of "
+        << sides << " sides sent";
     EXPECT_EQ(program.pingCounter().pings(SubsystemSideScan0), sent.at(SubsystemSideScan0).pings);
     EXPECT_GE(program.pingCounter().pings(SubsystemSideScan0), program.recordedPings().recorded + 30);
     EXPECT_EQ(sent.at(SubsystemSideScan0).dropped, 0u) << "the program took every ping the sonar made";
