@@ -212,6 +212,15 @@ protected:
         InFolderTest::TearDown();
     }
 
+    // Creates the survey "Harbour" in the new-survey dialog and gives its new settings file
+    // this test's own ports: no sonar, free ports.
+    int createHarbour(QDialog& dialog) const {
+        const int result = test::typeAndClick({{NerrinNewSurvey::kName, "Harbour"}}, NerrinNewSurvey::kCreate)(dialog);
+        std::ofstream(root / "Harbour" / "QuorvaneLastNerrin.Okg", std::ios::app)
+            << "[Message]\nEnableNetworkIO=0\n" << test::topsidePortsAnyFree();
+        return result;
+    }
+
     std::filesystem::path root;
 };
 
@@ -245,12 +254,7 @@ TEST_F(SurveyFirstStartTest, ALongTeamNameIsCutAtACharacterAndShownBeforeItIsMad
         return test::click(NerrinTeamForm::kCreate)(dialog);
     });
     dialogs.answer(test::click(NerrinStartDialog::kStartNew));
-    dialogs.answer([&](QDialog& dialog) {
-        const int result = test::typeAndClick({{NerrinNewSurvey::kName, "Harbour"}}, NerrinNewSurvey::kCreate)(dialog);
-        std::ofstream(root / "Harbour" / "QuorvaneLastNerrin.Okg", std::ios::app)
-            << "[Message]\nEnableNetworkIO=0\n" << test::topsidePortsAnyFree();
-        return result;
-    });
+    dialogs.answer([&](QDialog& dialog) { return createHarbour(dialog); });
     Program program({.modalRunner = &dialogs});
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
@@ -294,10 +298,7 @@ TEST_F(SurveyFirstStartTest, CreateSaysWhyANameThatIsNoFolderEntryIsRefused) {
     dialogs.answer(test::click(NerrinStartDialog::kStartNew));
     dialogs.answer([&](QDialog& dialog) {
         tryEach(dialog, NerrinNewSurvey::kName, NerrinNewSurvey::kCreate, surveySaid);
-        const int result = test::typeAndClick({{NerrinNewSurvey::kName, "Harbour"}}, NerrinNewSurvey::kCreate)(dialog);
-        std::ofstream(root / "Harbour" / "QuorvaneLastNerrin.Okg", std::ios::app)
-            << "[Message]\nEnableNetworkIO=0\n" << test::topsidePortsAnyFree();
-        return result;
+        return createHarbour(dialog);
     });
     Program program({.modalRunner = &dialogs});
     program.setShutdownWait([](int64_t) {});
@@ -326,13 +327,7 @@ TEST_F(SurveyFirstStartTest, ATeamAndASurveyMadeInTheDialogsRunTheProgram) {
     dialogs.answer(test::typeAndClick({{NerrinTeamForm::kNameEdit, "Crew"}}, NerrinTeamForm::kCreate));
     dialogs.answer(test::click(NerrinStartDialog::kStartNew));
     const std::filesystem::path folder = root / "Harbour";
-    dialogs.answer([&](QDialog& dialog) {
-        const int result = test::typeAndClick({{NerrinNewSurvey::kName, "Harbour"}}, NerrinNewSurvey::kCreate)(dialog);
-        // This test's own ports into the survey's new settings file: no sonar, free ports.
-        std::ofstream(folder / "QuorvaneLastNerrin.Okg", std::ios::app)
-            << "[Message]\nEnableNetworkIO=0\n" << test::topsidePortsAnyFree();
-        return result;
-    });
+    dialogs.answer([&](QDialog& dialog) { return createHarbour(dialog); });
     Program program({.modalRunner = &dialogs});
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
