@@ -63,9 +63,11 @@ class MessageProcessor;
 class RecordingContext;
 
 struct RecorderOptions {
-    // The bytes the recorder's queue holds: what the recording may be behind the stream (a
-    // few seconds of the heaviest stream the program takes) before pings go unrecorded.
-    static constexpr size_t kQueueBytes = 128u * 1024 * 1024;
+    // The bytes the recorder's queue holds: what the recording may be behind the stream before
+    // pings go unrecorded. 2.5 s of the 200 MB/s the live path is held to (a disk's sync on a
+    // busy machine stalls that long), some 40 s of the heaviest sonar; held only while the
+    // disk is behind.
+    static constexpr size_t kQueueBytes = 512u * 1024 * 1024;
     enum class Threading {
         Own,     // the recorder's own thread writes what is queued
         Manual,  // nobody does until runQueued (a test steps the bus and the recorder by hand)
