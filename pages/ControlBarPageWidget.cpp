@@ -6,6 +6,13 @@
 
 namespace qv {
 
+void fitUnderTheDisplays(QBoxLayout& column, ui::FormWidget& form) {
+    constexpr int kPageMargin = 3;
+    column.setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
+    form.tighten();
+    column.addStretch(1);
+}
+
 ControlBarPageWidget::ControlBarPageWidget(std::unique_ptr<ControlBarPage> page, const ui::FormLayout& layout,
                                            QWidget* parent)
     : QWidget(parent), ControlPage(page->args()), page_(std::move(page)) {
@@ -14,6 +21,7 @@ ControlBarPageWidget::ControlBarPageWidget(std::unique_ptr<ControlBarPage> page,
     auto* column = new QVBoxLayout(this);
     form_ = new ui::FormWidget(*page_, layout, this);
     column->addWidget(form_);
+    fitUnderTheDisplays(*column, *form_);
 }
 
 ControlBarPageWidget::~ControlBarPageWidget() {

@@ -11,10 +11,16 @@
 #include "pages/ControlBarPage.h"
 #include "ui/FormLayout.h"
 
+class QBoxLayout;
+
 namespace qv {
 namespace ui {
 class FormWidget;
 }
+
+// A page's form in its frame's column as the control bar fits it under the displays: close
+// rows, thin margins, its rows at the top of a page taller than they need.
+void fitUnderTheDisplays(QBoxLayout& column, ui::FormWidget& form);
 
 class ControlBarPageWidget final : public QWidget, public ControlPage {
 public:

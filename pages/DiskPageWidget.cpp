@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "pages/BrowseForFolder.h"
+#include "pages/ControlBarPageWidget.h"
 #include "pages/PictureButton.h"
 #include "platform/ModalLoops.h"
 #include "platform/NativePath.h"
@@ -26,7 +27,9 @@ const ui::FormLayout& diskLayout() {
           {{{D::RecordFile, {}, true}, {D::RecordBrowse, {}}},
            {{D::Record, {}}, {D::StopRecord, {}}, {D::NewFile, {}}, {D::RecorderText, {}}},
            {{D::RecordFileText, {}, true}}}}},
-        true};
+        // Side by side: one above the other they were taller than the room under the displays
+        // at the main window's first size, and the Record rows lay below it.
+        false};
     return kLayout;
 }
 
@@ -40,6 +43,7 @@ DiskPageWidget::DiskPageWidget(std::unique_ptr<proppagePlayback> page, ui::FileC
         return new PictureButton(c.text);
     });
     column->addWidget(form_);
+    fitUnderTheDisplays(*column, *form_);
     page_->setChoosers(this);
     page_->initDialog();
     form_->showControlStates();

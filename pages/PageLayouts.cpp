@@ -65,6 +65,34 @@ LayoutGroup gainRowColumn(const GainRowSpec& row, std::string_view title, std::s
     return g;
 }
 
+// The boxes of one gain row two to a line, lined up in columns: a column of them was taller
+// than the room under the displays at the main window's first size. The buttons and the two
+// sides' totals follow, each under a label column.
+LayoutGroup gainRowPairs(const GainRowSpec& row, std::string_view title, std::string_view tvgLabel) {
+    const GainRowIds& ids = row.ids;
+    LayoutGroup g{0, title, {}, true};
+    g.rows.push_back({{0, "Gain (dB):"}, {ids.gain, {}}, {ids.gainSpin, {}}, {0, tvgLabel}, {ids.tvg, {}}, {ids.tvgSpin, {}}});
+    g.rows.push_back({{0, "Max TVG (dB):"}, {ids.maxTvg, {}}, {ids.maxTvgSpin, {}}, {0, "Compression (dB):"},
+                      {ids.compression, {}}, {ids.compressionSpin, {}}});
+    const bool starboard = row.sideScan && ids.starboard != 0;
+    const bool totals = row.sideScan && ids.portTotal != 0;
+    if (starboard || totals) {
+        std::vector<LayoutCell> cells{{0, {}}, {0, {}}, {0, {}}};
+        if (starboard) cells = {{0, "Starboard Gain (dB):"}, {ids.starboard, {}}, {ids.starboardSpin, {}}};
+        if (totals) cells.insert(cells.end(), {{0, "Port:"}, {ids.portTotal, {}}});
+        g.rows.push_back(std::move(cells));
+    }
+    std::vector<LayoutCell> buttons;
+    if (ids.normalize != 0) buttons.push_back({ids.normalize, {}});
+    if (ids.normTvg != 0) buttons.push_back({ids.normTvg, {}});
+    if (totals) {
+        buttons.resize(3, LayoutCell{0, {}});
+        buttons.insert(buttons.end(), {{0, "Starboard:"}, {ids.starboardTotal, {}}});
+    }
+    g.rows.push_back(std::move(buttons));
+    return g;
+}
+
 // A video gain page: its rows side by side (titled when it has two), then the totals of the
 // side-scan rows in the "Video Gain" box.
 ui::FormLayout videoGainLayout(ControlPageId id, std::initializer_list<std::string_view> rowTitles,
@@ -90,13 +118,7 @@ ui::FormLayout viewPageLayout(ControlPageId id) {
     const ViewPageSpec& spec = *ViewSettingsPage::specOf(id);
     ui::FormLayout layout;
     if (const GainRowSpec* gain = spec.gain) {
-        // The two sides' totals under the boxes: the page must fit beside its neighbours.
-        LayoutGroup column = gainRowColumn(*gain, "Video Gain", "TVG (dB/100M):");
-        if (gain->sideScan && gain->ids.portTotal != 0) {
-            column.rows.push_back({{0, "Port:"}, {gain->ids.portTotal, {}}});
-            column.rows.push_back({{0, "Starboard:"}, {gain->ids.starboardTotal, {}}});
-        }
-        layout.groups.push_back(std::move(column));
+        layout.groups.push_back(gainRowPairs(*gain, "Video Gain", "TVG (dB/100M):"));
     }
     if (!spec.formats.empty()) {
         LayoutGroup rows{0, {}, {}, true};

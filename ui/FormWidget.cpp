@@ -1,5 +1,6 @@
 #include "ui/FormWidget.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -105,6 +106,7 @@ FormWidget::FormWidget(FormModel& model, const FormLayout& layout, QWidget* pare
     groups->setContentsMargins(0, 0, 0, 0);
     QWidget* previous = nullptr;
     QVBoxLayout* column = nullptr;
+    bool stretched = false;
     for (const LayoutGroup& group : layout.groups) {
         QWidget* holder = addGroup(group);
         if (group.under && previous && !layout.stacked) {
@@ -119,12 +121,18 @@ FormWidget::FormWidget(FormModel& model, const FormLayout& layout, QWidget* pare
             }
             column->addWidget(holder);
         } else {
-            groups->addWidget(holder);
+            // Beside each other, a group whose rows have a cell taking the spare width (a file's
+            // path) takes its share of the page's.
+            const bool widens = !layout.stacked && std::ranges::any_of(group.rows, [](const auto& row) {
+                return std::ranges::any_of(row, [](const LayoutCell& cell) { return cell.stretch; });
+            });
+            groups->addWidget(holder, widens ? 1 : 0);
+            stretched = stretched || widens;
             column = nullptr;
         }
         previous = holder;
     }
-    groups->addStretch(1);
+    if (!stretched) groups->addStretch(1);
     model_.attach(this);
     // The window shows what the model's construction loaded.
     model_.updateData(false);
@@ -197,6 +205,25 @@ QWidget* FormWidget::addGroup(const LayoutGroup& group) {
         rows->addStretch(1);
     }
     return holder;
+}
+
+void FormWidget::tighten() {
+    constexpr int kRowGap = 2;
+    constexpr int kGroupGap = 4;
+    for (QLayout* l : findChildren<QLayout*>()) {
+        QWidget* owner = l->parentWidget();
+        if (owner == this) {
+            // The groups beside each other and those of a column under each other.
+            l->setSpacing(kGroupGap);
+            continue;
+        }
+        // Only the groups' own rows: a control's inner layout (the step arrows) stays as it is.
+        if (!owner || owner->parentWidget() != this) continue;
+        l->setSpacing(kRowGap);
+        if (auto* grid = qobject_cast<QGridLayout*>(l)) grid->setHorizontalSpacing(2 * kRowGap);
+        // A group's rows keep off its frame by a few pixels (the style adds the title's room).
+        if (l->parent() == owner) l->setContentsMargins(kGroupGap, kGroupGap, kGroupGap, kGroupGap);
+    }
 }
 
 QWidget* FormWidget::control(int id) const {

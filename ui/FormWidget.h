@@ -46,6 +46,9 @@ public:
     // other modal windows and create files that later steps read (the start-up dialogs) turns
     // it off: every write then reaches its file when the call that makes it returns.
     void setHandlersInOnePass(bool onePass) { handlersInOnePass_ = onePass; }
+    // Rows and groups closer together: a control-bar page has the room under the displays that
+    // the main window leaves it, a band a few rows high at the window's first size.
+    void tighten();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,0 +1,170 @@
+// The control bar of the running program at the main window's first size, every page shown in
+// turn: where the screen holds the whole default main window, every control of the page is in
+// sight without scrolling; on a narrower screen each control can be scrolled into sight. In both
+// the page's tab stays in sight. Run on the offscreen platform at the demo's screen and at
+// 1024 x 768, and under a window manager.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/quorvane/Program.h"
+#include "core/app/SystemTypeTable.h"
+#include "display/window/DisplayWindow.h"
+#include "display/window/DisplayWindowAssembly.h"
+#include "mainframe/CMainFrame.h"
+#include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/TopsidePorts.h"
+#include "ui/StepArrows.h"
+
+namespace qv {
+namespace {
+
+// The width of the main window at its first placement on a screen that holds it.
+constexpr int kDefaultMainWidth = 1100;
+
+QRect globalRect(const QWidget* w) {
+    return {w->mapToGlobal(QPoint(0, 0)), w->size()};
+}
+
+// What of a rectangle (global) the widget's parents, its window and the screen leave in sight.
+QRect inSight(const QWidget* w, QRect r) {
+    for (const QWidget* a = w->parentWidget(); a; a = a->parentWidget()) {
+        r &= globalRect(a);
+        if (a->isWindow()) break;
+    }
+    return r & w->screen()->geometry();
+}
+
+bool wholeInSight(const QWidget* w) {
+    return inSight(w, globalRect(w)) == globalRect(w);
+}
+
+// A control the operator works: buttons, boxes, lists, sliders, arrows. The scroll bars of a
+// list or text box are part of that control.
+bool takesInput(const QWidget* w) {
+    if (qobject_cast<const QScrollBar*>(w)) return false;
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractItemView*>(w) ||
+           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+           dynamic_cast<const ui::StepArrows*>(w) != nullptr;
+}
+
+std::string describe(const QWidget* w) {
+    std::ostringstream s;
+    s << w->metaObject()->className() << " \"" << w->objectName().toStdString() << "\"";
+    if (auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty())
+        s << " \"" << b->text().toStdString() << "\"";
+    const QRect r = globalRect(w);
+    const QRect seen = inSight(w, r);
+    s << " at " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << ", in sight "
+      << seen.width() << "x" << seen.height();
+    return s.str();
+}
+
+// Every scroll area between the widget and its window scrolls to show it, the innermost first.
+void scrollTo(QWidget* w) {
+    for (QWidget* a = w->parentWidget(); a && !a->isWindow(); a = a->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(a)) area->ensureWidgetVisible(w, 0, 0);
+}
+
+void scrollHome(QWidget* window) {
+    for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>()) {
+        area->horizontalScrollBar()->setValue(0);
+        area->verticalScrollBar()->setValue(0);
+    }
+}
+
+class ControlBarRoom : public test::InFolderTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        InFolderTest::SetUp();
+        const int type = GetParam();
+        std::filesystem::create_directories(tmp.path() / "rec");
+        tmp.write("systemType.ncf", std::to_string(type));
+        // Links off: the pages are what the program builds before any sonar answers.
+        tmp.write(std::string(systemTypeRow(SystemType{type}).lastUsedName).substr(1),
+                  "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree() +
+                      "[Bathymetric]\nlocalProcessor=0\n[Storage]\nRecordDir=" + (tmp.path() / "rec").string() + "\n");
+    }
+};
+
+TEST_P(ControlBarRoom, EveryControlOfEveryPageIsInSightWithTheTabs) {
+    const int type = GetParam();
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    ASSERT_NE(program.mainFrame(), nullptr);
+    CMainFrame& frame = *program.mainFrame();
+    DisplayWindow* window = program.displays()->window();
+    QTabWidget* sheet = window->controlSheet();
+    ASSERT_GT(sheet->count(), 0);
+    // Shown where its placement puts it (a window manager frames it a moment later).
+    ASSERT_TRUE(waitProcessing([&] { return frame.isVisible() && sheet->isVisible() && frame.windowHandle()->isExposed(); }));
+    const QRect screen = frame.screen()->geometry();
+    const bool wholeWindow = screen.width() >= kDefaultMainWidth;
+    const std::string where = "type " + std::to_string(type) + " on " + std::to_string(screen.width()) + "x" +
+                              std::to_string(screen.height()) + ", main window " +
+                              std::to_string(frame.frameGeometry().width()) + "x" +
+                              std::to_string(frame.frameGeometry().height());
+    if (wholeWindow && frame.frameGeometry().width() < kDefaultMainWidth)
+        ADD_FAILURE() << where << ": narrower than the default main window";
+
+    for (int i = 0; i < sheet->count(); ++i) {
+        sheet->setCurrentIndex(i);
+        scrollHome(window);
+        QApplication::processEvents();
+        QWidget* page = sheet->widget(i);
+        fprintf(stderr, "DBG %s page %s min %dx%d hint %dx%d sheet %dx%d viewport %dx%d window %dx%d tabbar %d\n", where.c_str(), sheet->tabText(i).toStdString().c_str(), page->minimumSizeHint().width(), page->minimumSizeHint().height(), page->sizeHint().width(), page->sizeHint().height(), sheet->width(), sheet->height(), window->controlSheetHolder()->viewport()->width(), window->controlSheetHolder()->viewport()->height(), window->width(), window->height(), sheet->tabBar()->height());
+        const std::string name = where + ", page \"" + sheet->tabText(i).toStdString() + "\"";
+        const QRect tab(sheet->tabBar()->mapToGlobal(sheet->tabBar()->tabRect(i).topLeft()),
+                        sheet->tabBar()->tabRect(i).size());
+        EXPECT_EQ(inSight(sheet->tabBar(), tab), tab) << name << ": its tab out of sight";
+        std::vector<QWidget*> controls;
+        for (QWidget* child : page->findChildren<QWidget*>())
+            if (child->isVisible() && takesInput(child)) controls.push_back(child);
+        std::vector<std::string> hidden;
+        for (QWidget* control : controls) {
+            if (!wholeWindow) {
+                scrollTo(control);
+                QApplication::processEvents();
+                const QRect tabNow(sheet->tabBar()->mapToGlobal(sheet->tabBar()->tabRect(i).topLeft()),
+                                   sheet->tabBar()->tabRect(i).size());
+                if (inSight(sheet->tabBar(), tabNow) != tabNow)
+                    hidden.push_back("the tab, scrolled to " + describe(control));
+            }
+            if (!wholeInSight(control)) hidden.push_back(describe(control));
+        }
+        std::string list;
+        for (const std::string& h : hidden) list += "\n  " + h;
+        EXPECT_TRUE(hidden.empty()) << name << ": " << hidden.size() << " of " << controls.size()
+                                    << (wholeWindow ? " controls out of sight" : " out of sight when scrolled to")
+                                    << list;
+    }
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// The demo's type (floating waterfalls, the main window at its default size), a bathymetric
+// type and a two-frequency multi-pulse type (the pane frame under the main window's bars).
+INSTANTIATE_TEST_SUITE_P(Types, ControlBarRoom, testing::Values(75, 41, 22),
+                         [](const testing::TestParamInfo<int>& info) { return "type" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace qv
