@@ -220,7 +220,6 @@ void FormWidget::tighten() {
         // Only the groups' own rows: a control's inner layout (the step arrows) stays as it is.
         if (!owner || owner->parentWidget() != this) continue;
         l->setSpacing(kRowGap);
-        if (auto* grid = qobject_cast<QGridLayout*>(l)) grid->setHorizontalSpacing(2 * kRowGap);
         // A group's rows keep off its frame by a few pixels (the style adds the title's room).
         if (l->parent() == owner) l->setContentsMargins(kGroupGap, kGroupGap, kGroupGap, kGroupGap);
     }

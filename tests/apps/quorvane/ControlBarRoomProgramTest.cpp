@@ -130,33 +130,38 @@ TEST_P(ControlBarRoom, EveryControlOfEveryPageIsInSightWithTheTabs) {
     for (int i = 0; i < sheet->count(); ++i) {
         sheet->setCurrentIndex(i);
         scrollHome(window);
-        QApplication::processEvents();
         QWidget* page = sheet->widget(i);
-        fprintf(stderr, "DBG %s page %s min %dx%d hint %dx%d sheet %dx%d viewport %dx%d window %dx%d tabbar %d\n", where.c_str(), sheet->tabText(i).toStdString().c_str(), page->minimumSizeHint().width(), page->minimumSizeHint().height(), page->sizeHint().width(), page->sizeHint().height(), sheet->width(), sheet->height(), window->controlSheetHolder()->viewport()->width(), window->controlSheetHolder()->viewport()->height(), window->width(), window->height(), sheet->tabBar()->height());
         const std::string name = where + ", page \"" + sheet->tabText(i).toStdString() + "\"";
-        const QRect tab(sheet->tabBar()->mapToGlobal(sheet->tabBar()->tabRect(i).topLeft()),
-                        sheet->tabBar()->tabRect(i).size());
-        EXPECT_EQ(inSight(sheet->tabBar(), tab), tab) << name << ": its tab out of sight";
-        std::vector<QWidget*> controls;
-        for (QWidget* child : page->findChildren<QWidget*>())
-            if (child->isVisible() && takesInput(child)) controls.push_back(child);
-        std::vector<std::string> hidden;
-        for (QWidget* control : controls) {
-            if (!wholeWindow) {
-                scrollTo(control);
-                QApplication::processEvents();
-                const QRect tabNow(sheet->tabBar()->mapToGlobal(sheet->tabBar()->tabRect(i).topLeft()),
-                                   sheet->tabBar()->tabRect(i).size());
-                if (inSight(sheet->tabBar(), tabNow) != tabNow)
-                    hidden.push_back("the tab, scrolled to " + describe(control));
+        auto tabInSight = [&] {
+            QTabBar* bar = sheet->tabBar();
+            const QRect tab(bar->mapToGlobal(bar->tabRect(i).topLeft()), bar->tabRect(i).size());
+            return inSight(bar, tab) == tab;
+        };
+        // What is out of sight, each control scrolled to first on a narrow screen.
+        size_t controls = 0;
+        auto outOfSight = [&] {
+            std::vector<std::string> hidden;
+            if (!tabInSight()) hidden.push_back("its tab");
+            controls = 0;
+            for (QWidget* control : page->findChildren<QWidget*>()) {
+                if (!control->isVisible() || !takesInput(control)) continue;
+                ++controls;
+                if (!wholeWindow) {
+                    scrollTo(control);
+                    if (!tabInSight()) hidden.push_back("its tab, scrolled to " + describe(control));
+                }
+                if (!wholeInSight(control)) hidden.push_back(describe(control));
             }
-            if (!wholeInSight(control)) hidden.push_back(describe(control));
-        }
+            return hidden;
+        };
+        // A page shown lays itself out at the next turns of the event loop (and again once its
+        // lists are filled): it is judged when it shows everything, or when that took too long.
+        std::vector<std::string> hidden;
+        waitProcessing([&] { return (hidden = outOfSight()).empty(); }, 3'000);
         std::string list;
         for (const std::string& h : hidden) list += "\n  " + h;
-        EXPECT_TRUE(hidden.empty()) << name << ": " << hidden.size() << " of " << controls.size()
-                                    << (wholeWindow ? " controls out of sight" : " out of sight when scrolled to")
-                                    << list;
+        EXPECT_TRUE(hidden.empty()) << name << ": " << hidden.size() << " out of sight of " << controls
+                                    << (wholeWindow ? " controls" : " controls, each scrolled to") << list;
     }
     program.exit(startup::ExitKind::DontSaveSettings);
 }
