@@ -18,9 +18,9 @@ namespace ui {
 class FormWidget;
 }
 
-// A page's form in its frame's column as the control bar fits it under the displays: close
-// rows, thin margins, its rows at the top of a page taller than they need.
-void fitUnderTheDisplays(QBoxLayout& column, ui::FormWidget& form);
+// A page's form placed in its frame's column as the control bar fits it under the displays:
+// close rows, thin margins, scrolling under the tab row where the room is short.
+void placeUnderTheDisplays(QBoxLayout& column, ui::FormWidget& form);
 
 class ControlBarPageWidget final : public QWidget, public ControlPage {
 public:

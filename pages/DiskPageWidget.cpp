@@ -42,8 +42,7 @@ DiskPageWidget::DiskPageWidget(std::unique_ptr<proppagePlayback> page, ui::FileC
         if (id == D::PlaybackBrowse || id == D::RecordBrowse) return nullptr;
         return new PictureButton(c.text);
     });
-    column->addWidget(form_);
-    fitUnderTheDisplays(*column, *form_);
+    placeUnderTheDisplays(*column, *form_);
     page_->setChoosers(this);
     page_->initDialog();
     form_->showControlStates();

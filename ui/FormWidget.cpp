@@ -209,7 +209,7 @@ QWidget* FormWidget::addGroup(const LayoutGroup& group) {
 
 void FormWidget::tighten() {
     constexpr int kRowGap = 2;
-    constexpr int kGroupGap = 4;
+    constexpr int kGroupGap = 3;
     for (QLayout* l : findChildren<QLayout*>()) {
         QWidget* owner = l->parentWidget();
         if (owner == this) {
@@ -220,8 +220,14 @@ void FormWidget::tighten() {
         // Only the groups' own rows: a control's inner layout (the step arrows) stays as it is.
         if (!owner || owner->parentWidget() != this) continue;
         l->setSpacing(kRowGap);
-        // A group's rows keep off its frame by a few pixels (the style adds the title's room).
-        if (l->parent() == owner) l->setContentsMargins(kGroupGap, kGroupGap, kGroupGap, kGroupGap);
+        // A page taller than its rows leaves the spare height under them.
+        if (auto* grid = qobject_cast<QGridLayout*>(l)) grid->setRowStretch(grid->rowCount(), 1);
+        // A framed group's rows keep off its frame by a few pixels (the style adds the title's
+        // room); an unframed one's sit at its edges.
+        if (l->parent() == owner) {
+            const int margin = qobject_cast<QGroupBox*>(owner) ? kGroupGap : 0;
+            l->setContentsMargins(margin, margin, margin, margin);
+        }
     }
 }
 

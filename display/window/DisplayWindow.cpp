@@ -88,8 +88,8 @@ DisplayWindow::DisplayWindow(QWidget* parent) : QWidget(parent) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
-    // The sheet scrolls in its holder when its tallest page is taller than the room the
-    // window has for it (the default main window leaves the Disk page's lower rows outside).
+    // The sheet scrolls in its holder only when even its least size is more than the room the
+    // window has for it; a page taller or wider than its room scrolls under the tab row.
     holder_ = new QScrollArea(this);
     holder_->setObjectName("controlSheetHolder");
     holder_->setFrameShape(QFrame::NoFrame);
@@ -161,9 +161,12 @@ void DisplayWindow::layoutPanes(int w, int h) {
 
 void DisplayWindow::placeSheet(const QRect& room, int sheetHeight) {
     holder_->setGeometry(room);
-    const int bar = sheetHeight > room.height() ? holder_->verticalScrollBar()->sizeHint().width() : 0;
-    // Never narrower than the sheet's least width: a wide page scrolls sideways instead.
-    sheet_->resize(std::max(room.width() - bar, sheet_->minimumSizeHint().width()), sheetHeight);
+    // The sheet takes the room there is, its pages scrolling under the tab row where they are
+    // taller or wider; the holder scrolls only a sheet smaller than its least size.
+    const QSize least = sheet_->minimumSizeHint();
+    const int height = std::max(std::min(sheetHeight, room.height()), least.height());
+    const int bar = height > room.height() ? holder_->verticalScrollBar()->sizeHint().width() : 0;
+    sheet_->resize(std::max(room.width() - bar, least.width()), height);
 }
 
 void DisplayWindow::startTimer() {

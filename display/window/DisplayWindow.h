@@ -47,7 +47,8 @@ public:
     void layoutPanes(int width, int height);
 
     QTabWidget* controlSheet() const { return sheet_; }
-    // What the sheet sits in: it scrolls when the sheet is taller than the room left for it.
+    // What the sheet sits in: it scrolls when even the sheet's least size is more than the room
+    // left for it.
     QScrollArea* controlSheetHolder() const { return holder_; }
     void startTimer();
     void stopTimer();
@@ -57,7 +58,7 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    // The sheet's holder at room; the sheet keeps its full height inside it.
+    // The sheet's holder at room; the sheet takes the room's height, or its least where that is more.
     void placeSheet(const QRect& room, int sheetHeight);
 
     DisplayWindowCore core_;

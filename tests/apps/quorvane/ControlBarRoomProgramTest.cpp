@@ -1,8 +1,8 @@
 // The control bar of the running program at the main window's first size, every page shown in
 // turn: where the screen holds the whole default main window, every control of the page is in
 // sight without scrolling; on a narrower screen each control can be scrolled into sight. In both
-// the page's tab stays in sight. Run on the offscreen platform at the demo's screen and at
-// 1024 x 768, and under a window manager.
+// the page's tab stays in sight, also in a main window made smaller than its first size. Run on
+// the offscreen platform at the demo's screen and at 1024 x 768, and under a window manager.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -19,6 +19,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -79,10 +80,15 @@ std::string describe(const QWidget* w) {
     return s.str();
 }
 
-// Every scroll area between the widget and its window scrolls to show it, the innermost first.
+// Every scroll area between the widget and its window scrolls to show it whole, the innermost
+// first (a box's own wish shows only its text cursor).
 void scrollTo(QWidget* w) {
-    for (QWidget* a = w->parentWidget(); a && !a->isWindow(); a = a->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(a)) area->ensureWidgetVisible(w, 0, 0);
+    for (QWidget* a = w->parentWidget(); a && !a->isWindow(); a = a->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(a);
+        if (!area || !area->widget()) continue;
+        const QPoint centre = w->mapTo(area->widget(), w->rect().center());
+        area->ensureVisible(centre.x(), centre.y(), w->width() / 2 + 1, w->height() / 2 + 1);
+    }
 }
 
 void scrollHome(QWidget* window) {
@@ -104,66 +110,115 @@ protected:
                   "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree() +
                       "[Bathymetric]\nlocalProcessor=0\n[Storage]\nRecordDir=" + (tmp.path() / "rec").string() + "\n");
     }
+    void TearDown() override {
+        if (program_.mainFrame()) program_.exit(startup::ExitKind::DontSaveSettings);
+        InFolderTest::TearDown();
+    }
+
+    // The program started, its main window shown where its placement puts it (a window
+    // manager frames it a moment later).
+    Program& started() {
+        program_.setShutdownWait([](int64_t) {});
+        EXPECT_EQ(program_.start({}).result, startup::StartupResult::Run);
+        CMainFrame* frame = program_.mainFrame();
+        EXPECT_NE(frame, nullptr);
+        EXPECT_TRUE(frame && waitProcessing([&] {
+            return frame->isVisible() && frame->windowHandle() && frame->windowHandle()->isExposed();
+        }));
+        return program_;
+    }
+
+    std::string where(const QWidget& frame) const {
+        const QRect screen = frame.screen()->geometry();
+        return "type " + std::to_string(GetParam()) + " on " + std::to_string(screen.width()) + "x" +
+               std::to_string(screen.height()) + ", main window " + std::to_string(frame.frameGeometry().width()) +
+               "x" + std::to_string(frame.frameGeometry().height());
+    }
+
+    enum class Rule {
+        WithoutScrolling,  // every control in sight as the page opens
+        ScrolledTo,        // every control in sight once scrolled to
+    };
+
+    // Every page of the bar shown in turn: its controls in sight by the rule, and its tab.
+    void expectEveryPageInSight(Program& program, Rule rule) {
+        ASSERT_NE(program.mainFrame(), nullptr);
+        DisplayWindow* window = program.displays()->window();
+        QTabWidget* sheet = window->controlSheet();
+        ASSERT_GT(sheet->count(), 0);
+        for (int i = 0; i < sheet->count(); ++i) {
+            sheet->setCurrentIndex(i);
+            scrollHome(window);
+            QWidget* page = sheet->widget(i);
+            const std::string name = where(*program.mainFrame()) + ", page \"" + sheet->tabText(i).toStdString() + "\"";
+            auto tabInSight = [&] {
+                QTabBar* bar = sheet->tabBar();
+                const QRect tab(bar->mapToGlobal(bar->tabRect(i).topLeft()), bar->tabRect(i).size());
+                return inSight(bar, tab) == tab;
+            };
+            // What is out of sight, each control scrolled to first where the rule says so.
+            size_t controls = 0;
+            auto outOfSight = [&] {
+                std::vector<std::string> hidden;
+                if (!tabInSight()) hidden.push_back("its tab");
+                controls = 0;
+                for (QWidget* control : page->findChildren<QWidget*>()) {
+                    if (!control->isVisible() || !takesInput(control)) continue;
+                    ++controls;
+                    if (rule == Rule::ScrolledTo) {
+                        scrollTo(control);
+                        if (!tabInSight()) hidden.push_back("its tab, scrolled to " + describe(control));
+                    }
+                    if (!wholeInSight(control)) hidden.push_back(describe(control));
+                }
+                return hidden;
+            };
+            // A page shown lays itself out at the next turns of the event loop (and again once
+            // its lists are filled): it is judged when it shows everything, or when that took
+            // too long.
+            std::vector<std::string> hidden;
+            waitProcessing([&] { return (hidden = outOfSight()).empty(); }, 3'000);
+            std::string list;
+            for (const std::string& h : hidden) list += "\n  " + h;
+            EXPECT_TRUE(hidden.empty()) << name << ": " << hidden.size() << " out of sight of " << controls
+                                        << (rule == Rule::WithoutScrolling ? " controls" : " controls, each scrolled to")
+                                        << list;
+        }
+    }
+
+private:
+    Program program_;
 };
 
 TEST_P(ControlBarRoom, EveryControlOfEveryPageIsInSightWithTheTabs) {
-    const int type = GetParam();
-    Program program;
-    program.setShutdownWait([](int64_t) {});
-    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
-    ASSERT_NE(program.mainFrame(), nullptr);
+    Program& program = started();
     CMainFrame& frame = *program.mainFrame();
-    DisplayWindow* window = program.displays()->window();
-    QTabWidget* sheet = window->controlSheet();
-    ASSERT_GT(sheet->count(), 0);
-    // Shown where its placement puts it (a window manager frames it a moment later).
-    ASSERT_TRUE(waitProcessing([&] { return frame.isVisible() && sheet->isVisible() && frame.windowHandle()->isExposed(); }));
     const QRect screen = frame.screen()->geometry();
     const bool wholeWindow = screen.width() >= kDefaultMainWidth;
-    const std::string where = "type " + std::to_string(type) + " on " + std::to_string(screen.width()) + "x" +
-                              std::to_string(screen.height()) + ", main window " +
-                              std::to_string(frame.frameGeometry().width()) + "x" +
-                              std::to_string(frame.frameGeometry().height());
     if (wholeWindow && frame.frameGeometry().width() < kDefaultMainWidth)
-        ADD_FAILURE() << where << ": narrower than the default main window";
+        ADD_FAILURE() << where(frame) << ": narrower than the default main window";
+    expectEveryPageInSight(program, wholeWindow ? Rule::WithoutScrolling : Rule::ScrolledTo);
+}
 
-    for (int i = 0; i < sheet->count(); ++i) {
-        sheet->setCurrentIndex(i);
-        scrollHome(window);
-        QWidget* page = sheet->widget(i);
-        const std::string name = where + ", page \"" + sheet->tabText(i).toStdString() + "\"";
-        auto tabInSight = [&] {
-            QTabBar* bar = sheet->tabBar();
-            const QRect tab(bar->mapToGlobal(bar->tabRect(i).topLeft()), bar->tabRect(i).size());
-            return inSight(bar, tab) == tab;
-        };
-        // What is out of sight, each control scrolled to first on a narrow screen.
-        size_t controls = 0;
-        auto outOfSight = [&] {
-            std::vector<std::string> hidden;
-            if (!tabInSight()) hidden.push_back("its tab");
-            controls = 0;
-            for (QWidget* control : page->findChildren<QWidget*>()) {
-                if (!control->isVisible() || !takesInput(control)) continue;
-                ++controls;
-                if (!wholeWindow) {
-                    scrollTo(control);
-                    if (!tabInSight()) hidden.push_back("its tab, scrolled to " + describe(control));
-                }
-                if (!wholeInSight(control)) hidden.push_back(describe(control));
-            }
-            return hidden;
-        };
-        // A page shown lays itself out at the next turns of the event loop (and again once its
-        // lists are filled): it is judged when it shows everything, or when that took too long.
-        std::vector<std::string> hidden;
-        waitProcessing([&] { return (hidden = outOfSight()).empty(); }, 3'000);
-        std::string list;
-        for (const std::string& h : hidden) list += "\n  " + h;
-        EXPECT_TRUE(hidden.empty()) << name << ": " << hidden.size() << " out of sight of " << controls
-                                    << (wholeWindow ? " controls" : " controls, each scrolled to") << list;
-    }
-    program.exit(startup::ExitKind::DontSaveSettings);
+// A main window made smaller than its first size leaves the bar less room than its pages
+// need: each control is scrolled to with the page's tab still in sight above it.
+TEST_P(ControlBarRoom, AMainWindowMadeSmallerScrollsThePagesUnderTheTabs) {
+    Program& program = started();
+    CMainFrame& frame = *program.mainFrame();
+    DisplayWindow* window = program.displays()->window();
+    frame.showNormal();
+    const QSize smaller(760, 240);
+    // Asked again until it holds: a window manager framing the window as it opens places it
+    // by its first rectangle once more.
+    ASSERT_TRUE(waitProcessing([&] {
+        if (frame.size() != smaller) frame.resize(smaller);
+        return frame.size() == smaller;
+    })) << where(frame);
+    int tallest = 0;
+    for (int i = 0; i < window->controlSheet()->count(); ++i)
+        tallest = std::max(tallest, window->controlSheet()->widget(i)->sizeHint().height());
+    ASSERT_LT(window->height(), tallest) << where(frame) << ": the room suffices, nothing would scroll";
+    expectEveryPageInSight(program, Rule::ScrolledTo);
 }
 
 // The demo's type (floating waterfalls, the main window at its default size), a bathymetric
