@@ -17,19 +17,20 @@ using D = proppagePlayback;
 }  // namespace
 
 const ui::FormLayout& diskLayout() {
+    // Each section's file box and buttons in one row, the name of the file in use under them:
+    // three rows each were taller than the room under the displays at the main window's first
+    // size, and the Record rows lay below it.
     static const ui::FormLayout kLayout{
         {{0, "Playback",
-          {{{D::PlaybackFileLabel, {}}, {D::PlaybackFile, {}, true}, {D::PlaybackBrowse, {}}},
-           {{D::Play, {}}, {D::Pause, {}}, {D::Stop, {}}, {D::Rewind, {}}, {D::FastForward, {}}, {D::StatusText, {}},
+          {{{D::PlaybackFileLabel, {}}, {D::PlaybackFile, {}, true}, {D::PlaybackBrowse, {}}, {D::Play, {}},
+            {D::Pause, {}}, {D::Stop, {}}, {D::Rewind, {}}, {D::FastForward, {}}, {D::StatusText, {}},
             {D::SpeedText, {}}},
            {{D::PlaybackFileText, {}, true}}}},
          {0, "Record",
-          {{{D::RecordFile, {}, true}, {D::RecordBrowse, {}}},
-           {{D::Record, {}}, {D::StopRecord, {}}, {D::NewFile, {}}, {D::RecorderText, {}}},
+          {{{D::RecordFile, {}, true}, {D::RecordBrowse, {}}, {D::Record, {}}, {D::StopRecord, {}}, {D::NewFile, {}},
+            {D::RecorderText, {}}},
            {{D::RecordFileText, {}, true}}}}},
-        // Side by side: one above the other they were taller than the room under the displays
-        // at the main window's first size, and the Record rows lay below it.
-        false};
+        true};
     return kLayout;
 }
 

@@ -1,6 +1,5 @@
 #include "ui/FormWidget.h"
 
-#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -106,7 +105,6 @@ FormWidget::FormWidget(FormModel& model, const FormLayout& layout, QWidget* pare
     groups->setContentsMargins(0, 0, 0, 0);
     QWidget* previous = nullptr;
     QVBoxLayout* column = nullptr;
-    bool stretched = false;
     for (const LayoutGroup& group : layout.groups) {
         QWidget* holder = addGroup(group);
         if (group.under && previous && !layout.stacked) {
@@ -121,18 +119,12 @@ FormWidget::FormWidget(FormModel& model, const FormLayout& layout, QWidget* pare
             }
             column->addWidget(holder);
         } else {
-            // Beside each other, a group whose rows have a cell taking the spare width (a file's
-            // path) takes its share of the page's.
-            const bool widens = !layout.stacked && std::ranges::any_of(group.rows, [](const auto& row) {
-                return std::ranges::any_of(row, [](const LayoutCell& cell) { return cell.stretch; });
-            });
-            groups->addWidget(holder, widens ? 1 : 0);
-            stretched = stretched || widens;
+            groups->addWidget(holder);
             column = nullptr;
         }
         previous = holder;
     }
-    if (!stretched) groups->addStretch(1);
+    groups->addStretch(1);
     model_.attach(this);
     // The window shows what the model's construction loaded.
     model_.updateData(false);
