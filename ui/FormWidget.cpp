@@ -1,11 +1,13 @@
 #include "ui/FormWidget.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -17,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -304,6 +307,7 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
             } else {
                 list = new QComboBox;
             }
+            if (!c.placeholder.empty()) list->setPlaceholderText(qs(c.placeholder));
             // Lists are filled after the window is first shown: each fill sizes the list anew.
             fitListToItems(*list);
             connect(list, &QComboBox::activated, this,
@@ -429,6 +433,7 @@ void FormWidget::keepFocusFrom(QWidget* control) {
 }
 
 void FormWidget::showControlStates() {
+    bool shown = false;
     for (const auto& [id, w] : controls_) {
         const FormControl* c = model_.find(id);
         if (!c) continue;
@@ -436,7 +441,10 @@ void FormWidget::showControlStates() {
         const bool hiding = !w->isHidden() && !c->visible;
         if (disabling || hiding) keepFocusFrom(w);
         if (w->isEnabled() != c->enabled) w->setEnabled(c->enabled);
-        if (!w->isHidden() != c->visible) w->setVisible(c->visible);
+        if (!w->isHidden() != c->visible) {
+            w->setVisible(c->visible);
+            shown = shown || c->visible;
+        }
         // A tool tip may follow the model's state (the link of a display's two sides).
         if (c->kind != ControlKind::Text && c->kind != ControlKind::Label && c->kind != ControlKind::Group) {
             const std::optional<std::string> tip = model_.toolTip(id);
@@ -494,6 +502,21 @@ void FormWidget::showControlStates() {
                 break;
         }
     }
+    if (shown) fitWindowToControls();
+}
+
+void FormWidget::fitWindowToControls() {
+    // A control shown later (a wrapped note under the options) would be cut off at the foot of
+    // a dialog sized before it was there: the dialog grows as high as its rows then need.
+    auto* dialog = qobject_cast<QDialog*>(window());
+    if (!dialog || !dialog->isVisible() || !dialog->layout()) return;
+    QLayout* rows = dialog->layout();
+    rows->activate();
+    const int need = rows->hasHeightForWidth() ? rows->totalHeightForWidth(dialog->width())
+                                               : rows->totalMinimumSize().height();
+    int tallest = need;
+    if (const QScreen* screen = dialog->screen()) tallest = std::min(need, screen->availableGeometry().height());
+    if (tallest > dialog->height()) dialog->resize(dialog->width(), tallest);
 }
 
 }  // namespace qv::ui

@@ -61,6 +61,8 @@ private:
     // box of another page or a toolbar, its text selected), where the operator's next keys
     // would change a value the operator never chose.
     void keepFocusFrom(QWidget* control);
+    // Grows a dialog that a control shown since left too low for its rows.
+    void fitWindowToControls();
     // The model's word on the last entry into a box or text box, beside it in the window.
     void showEntryNote(int id, QWidget* control);
 

@@ -133,6 +133,53 @@ TEST_F(WindowCommandsStandinTest, TheMotionTolerantFrameIsHiddenWhileMinimised) 
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 
+// A floating frame's close box puts the frame aside as its "&View" item does, and the item's
+// tick follows the frame: ticked while it shows normally, whichever way it was put aside.
+TEST_F(WindowCommandsStandinTest, CloseBoxPutsTheFrameAsideAndTheViewItemBringsItBack) {
+    tmp.write("systemType.ncf", "72");
+    tmp.write(std::string(systemTypeRow(SystemType{72}).lastUsedName).substr(1),
+              "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+    struct Row {
+        FloatingFrameSlot slot;
+        int command;
+        bool hiddenWhenMinimised;
+    };
+    const Row rows[] = {
+        {FloatingFrameSlot::LowFrequency, cmd::kLowFrequencyWaterfall, false},
+        {FloatingFrameSlot::SubBottom, cmd::kSubBottomWaterfall, false},
+        {FloatingFrameSlot::MotionTolerant, cmd::kMotionTolerantWaterfall, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command);
+        MiniFrame* waterfall = program.displays()->floatingFrame(row.slot);
+        ASSERT_NE(waterfall, nullptr);
+        // The hidden frame is brought up by its item first; the others show from the start.
+        if (!waterfall->isVisible()) {
+            EXPECT_FALSE(frame.isViewMenuItemChecked(row.command));
+            ASSERT_TRUE(frame.triggerCommand(row.command));
+        }
+        ASSERT_TRUE(waitProcessing([&] { return frame.isViewMenuItemChecked(row.command); }));
+        EXPECT_TRUE(waterfall->isVisible());
+
+        // The close box: the frame goes aside (not closed for good) and the tick goes.
+        EXPECT_FALSE(waterfall->close());
+        EXPECT_TRUE(waterfall->isMinimized());
+        EXPECT_EQ(waterfall->isVisible(), !row.hiddenWhenMinimised);
+        EXPECT_TRUE(waitProcessing([&] { return !frame.isViewMenuItemChecked(row.command); }));
+
+        // The item brings it back, ticked.
+        ASSERT_TRUE(frame.triggerCommand(row.command));
+        EXPECT_FALSE(waterfall->isMinimized());
+        EXPECT_TRUE(waterfall->isVisible());
+        EXPECT_TRUE(frame.isViewMenuItemChecked(row.command));
+    }
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
 // "&Controls" hidden leaves no blank area: with the classic pane frame the panes take the
 // control panel's room; with floating waterfall frames (nothing left to show in the displays
 // window) the frame closes up around its toolbars and status lines, and opens again by as much
