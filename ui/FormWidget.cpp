@@ -365,6 +365,7 @@ void FormWidget::readControls() {
 }
 
 void FormWidget::writeControls() {
+    bool textsChanged = false;
     for (const auto& [id, w] : controls_) {
         const FormControl* c = model_.find(id);
         if (!c) continue;
@@ -384,6 +385,7 @@ void FormWidget::writeControls() {
                     if (elided->fullText() != qs(c->text)) elided->setFullText(qs(c->text));
                 } else if (auto* text = qobject_cast<QLabel*>(w); text && text->text() != qs(c->text)) {
                     text->setText(qs(c->text));
+                    textsChanged = true;
                 }
                 break;
             case ControlKind::Check:
@@ -409,6 +411,7 @@ void FormWidget::writeControls() {
                 break;
         }
     }
+    if (textsChanged) fitWindowToTexts();
 }
 
 void FormWidget::showEntryNote(int id, QWidget* control) {
@@ -503,6 +506,46 @@ void FormWidget::showControlStates() {
         }
     }
     if (shown) fitWindowToControls();
+}
+
+namespace {
+// The most layouts nested in a form's dialog: the dialog's, a group's, a row's and a cell's.
+constexpr int kLayoutLevels = 4;
+}  // namespace
+
+void FormWidget::fitWindowToTexts() {
+    // A longer text (a refusal in a status line) widens or heightens a dialog as it shows;
+    // once the texts are short again the dialog returns to the size it had, in each direction
+    // the dialog was not sized in since (a word beside a box may widen it meanwhile).
+    auto* dialog = qobject_cast<QDialog*>(window());
+    if (!dialog || !dialog->isVisible() || !dialog->layout()) return;
+    const QSize before = dialog->size();
+    // The new least size, and the growth it forces, at once: each nested layout passes its
+    // change up by a request of its own.
+    for (int level = 0; level < kLayoutLevels; ++level) QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    dialog->layout()->activate();
+    const QSize after = dialog->size();
+    const QSize least = dialog->minimumSize();
+    QSize back = after;
+    for (TextRoom* room : {&textWidth_, &textHeight_}) {
+        const bool width = room == &textWidth_;
+        const int was = width ? before.width() : before.height();
+        const int now = width ? after.width() : after.height();
+        if (now != was) {
+            // Grown by the texts: the size to go back to is the one before the first growth.
+            if (!room->tracking || was != room->grownTo) room->from = was;
+            room->tracking = true;
+            room->grownTo = now;
+        } else if (room->tracking && now == room->grownTo) {
+            const int target = std::max(room->from, width ? least.width() : least.height());
+            (width ? back.rwidth() : back.rheight()) = target;
+            room->grownTo = target;
+            room->tracking = target != room->from;
+        } else {
+            room->tracking = false;
+        }
+    }
+    if (back != after) dialog->resize(back);
 }
 
 void FormWidget::fitWindowToControls() {

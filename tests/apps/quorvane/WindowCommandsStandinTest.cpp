@@ -159,23 +159,23 @@ TEST_F(WindowCommandsStandinTest, CloseBoxPutsTheFrameAsideAndTheViewItemBringsI
         ASSERT_NE(waterfall, nullptr);
         // The hidden frame is brought up by its item first; the others show from the start.
         if (!waterfall->isVisible()) {
-            EXPECT_FALSE(frame.isViewMenuItemChecked(row.command));
+            EXPECT_FALSE(MainFrameProbe::isViewMenuItemChecked(frame, row.command));
             ASSERT_TRUE(frame.triggerCommand(row.command));
         }
-        ASSERT_TRUE(waitProcessing([&] { return frame.isViewMenuItemChecked(row.command); }));
+        ASSERT_TRUE(waitProcessing([&] { return MainFrameProbe::isViewMenuItemChecked(frame, row.command); }));
         EXPECT_TRUE(waterfall->isVisible());
 
         // The close box: the frame goes aside (not closed for good) and the tick goes.
         EXPECT_FALSE(waterfall->close());
         EXPECT_TRUE(waterfall->isMinimized());
         EXPECT_EQ(waterfall->isVisible(), !row.hiddenWhenMinimised);
-        EXPECT_TRUE(waitProcessing([&] { return !frame.isViewMenuItemChecked(row.command); }));
+        EXPECT_TRUE(waitProcessing([&] { return !MainFrameProbe::isViewMenuItemChecked(frame, row.command); }));
 
         // The item brings it back, ticked.
         ASSERT_TRUE(frame.triggerCommand(row.command));
         EXPECT_FALSE(waterfall->isMinimized());
         EXPECT_TRUE(waterfall->isVisible());
-        EXPECT_TRUE(frame.isViewMenuItemChecked(row.command));
+        EXPECT_TRUE(MainFrameProbe::isViewMenuItemChecked(frame, row.command));
     }
     program.exit(startup::ExitKind::DontSaveSettings);
 }
