@@ -3,58 +3,22 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include "core/startup/AboutBox.h"
+#include "ui/InfoBox.h"
 #include "ui/ModalRunner.h"
 
 namespace qv {
-namespace {
-
-// The box is a dialog of the main window: a window manager that minimises a dialog together
-// with the window it belongs to (and that window's readouts) would take the operator's whole
-// display away for an information box, and offers the minimise box whatever the box asks for.
-// The box therefore asks for no minimise box and comes straight back when minimised anyway,
-// which brings back whatever the window manager minimised with it.
-class AboutBox final : public QDialog {
-public:
-    explicit AboutBox(QWidget* parent) : QDialog(parent) {
-        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                       Qt::WindowCloseButtonHint);
-    }
-
-protected:
-    void changeEvent(QEvent* event) override {
-        QDialog::changeEvent(event);
-        if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized)) return;
-        // After the window manager's own handling of the change: restored inside it, the
-        // state would be set back by the change still under way.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!(windowState() & Qt::WindowMinimized)) return;
-                setWindowState(windowState() & ~Qt::WindowMinimized);
-                if (isVisible()) {
-                    show();
-                    raise();
-                    activateWindow();
-                }
-            },
-            Qt::QueuedConnection);
-    }
-};
-
-}  // namespace
 
 QDialog* makeAboutBox(QWidget* parent, SystemType systemType, bool externalKavrin) {
     startup::AboutBoxContent content = startup::aboutBoxContent(systemType, externalKavrin);
-    auto* box = new AboutBox(parent);
+    auto* box = new QDialog(parent);
+    ui::keepInfoBoxUp(*box);
     box->setObjectName(content.resource == 100 ? "aboutBox" : "aboutBoxNerrin");
     box->setWindowTitle(QString::fromStdString(content.caption));
     auto* icon = new QLabel(box);

@@ -36,6 +36,14 @@ protected:
         InFolderTest::SetUp();
         std::filesystem::create_directories(tmp.path() / "rec");
     }
+    // The program on the type, its links off.
+    void startWithoutLinks(Program& program, int type) {
+        tmp.write("systemType.ncf", std::to_string(type));
+        tmp.write(std::string(systemTypeRow(SystemType{type}).lastUsedName).substr(1),
+                  "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
+        program.setShutdownWait([](int64_t) {});
+        ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    }
 };
 
 TEST_F(WindowCommandsStandinTest, DisplayLayoutAndRecordCommandsOfTheRunningProgram) {
@@ -115,12 +123,8 @@ TEST_F(WindowCommandsStandinTest, DisplayLayoutAndRecordCommandsOfTheRunningProg
 
 // The motion-tolerant waterfall's frame is also hidden while minimised.
 TEST_F(WindowCommandsStandinTest, TheMotionTolerantFrameIsHiddenWhileMinimised) {
-    tmp.write("systemType.ncf", "72");
-    tmp.write(std::string(systemTypeRow(SystemType{72}).lastUsedName).substr(1),
-              "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
     Program program;
-    program.setShutdownWait([](int64_t) {});
-    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    ASSERT_NO_FATAL_FAILURE(startWithoutLinks(program, 72));
     MiniFrame* frame = program.displays()->floatingFrame(FloatingFrameSlot::MotionTolerant);
     ASSERT_NE(frame, nullptr);
     frame->showNormal();
@@ -136,12 +140,8 @@ TEST_F(WindowCommandsStandinTest, TheMotionTolerantFrameIsHiddenWhileMinimised) 
 // A floating frame's close box puts the frame aside as its "&View" item does, and the item's
 // tick follows the frame: ticked while it shows normally, whichever way it was put aside.
 TEST_F(WindowCommandsStandinTest, CloseBoxPutsTheFrameAsideAndTheViewItemBringsItBack) {
-    tmp.write("systemType.ncf", "72");
-    tmp.write(std::string(systemTypeRow(SystemType{72}).lastUsedName).substr(1),
-              "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
     Program program;
-    program.setShutdownWait([](int64_t) {});
-    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    ASSERT_NO_FATAL_FAILURE(startWithoutLinks(program, 72));
     CMainFrame& frame = *program.mainFrame();
     struct Row {
         FloatingFrameSlot slot;
