@@ -528,17 +528,17 @@ void FormWidget::fitWindowToTexts() {
     const QSize least = dialog->minimumSize();
     QSize back = after;
     for (TextRoom* room : {&textWidth_, &textHeight_}) {
-        const bool width = room == &textWidth_;
-        const int was = width ? before.width() : before.height();
-        const int now = width ? after.width() : after.height();
+        const bool horizontal = room == &textWidth_;
+        const int was = horizontal ? before.width() : before.height();
+        const int now = horizontal ? after.width() : after.height();
         if (now != was) {
             // Grown by the texts: the size to go back to is the one before the first growth.
             if (!room->tracking || was != room->grownTo) room->from = was;
             room->tracking = true;
             room->grownTo = now;
         } else if (room->tracking && now == room->grownTo) {
-            const int target = std::max(room->from, width ? least.width() : least.height());
-            (width ? back.rwidth() : back.rheight()) = target;
+            const int target = std::max(room->from, horizontal ? least.width() : least.height());
+            (horizontal ? back.rwidth() : back.rheight()) = target;
             room->grownTo = target;
             room->tracking = target != room->from;
         } else {
