@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/startup/AboutBox.h"
+#include "ui/InfoBox.h"
 #include "ui/ModalRunner.h"
 
 namespace qv {
@@ -17,6 +18,7 @@ namespace qv {
 QDialog* makeAboutBox(QWidget* parent, SystemType systemType, bool externalKavrin) {
     startup::AboutBoxContent content = startup::aboutBoxContent(systemType, externalKavrin);
     auto* box = new QDialog(parent);
+    ui::keepInfoBoxUp(*box);
     box->setObjectName(content.resource == 100 ? "aboutBox" : "aboutBoxNerrin");
     box->setWindowTitle(QString::fromStdString(content.caption));
     auto* icon = new QLabel(box);

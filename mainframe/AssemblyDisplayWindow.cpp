@@ -62,6 +62,12 @@ void AssemblyDisplayWindow::toggleFloatingFrameMinimised(int frame, bool hideWhe
     if (minimise && hideWhenMinimised) f->hide();
 }
 
+std::optional<bool> AssemblyDisplayWindow::floatingFrameShownNormally(int frame) const {
+    const MiniFrame* f = floating(displays_, frame);
+    if (!f) return std::nullopt;
+    return f->shownNormally();
+}
+
 DisplayState* AssemblyDisplayWindow::displayState() {
     CSubBottomData* document = displays_.document();
     return document ? &document->state() : nullptr;

@@ -22,6 +22,7 @@ public:
     void refreshFloatingFrameLayout(int frame) override;
     void applyFloatingFramePlacement(int frame, const settings::WindowPlacementRecord& placement) override;
     void toggleFloatingFrameMinimised(int frame, bool hideWhenMinimised) override;
+    std::optional<bool> floatingFrameShownNormally(int frame) const override;
     const CSubBottomData* document() const override;
     DisplayState* displayState() override;
     std::optional<CursorReadout> cursorReadout() override;

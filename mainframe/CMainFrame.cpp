@@ -452,6 +452,7 @@ void CMainFrame::registerWindowCommands() {
             case Rule::Waterfall:
                 commands_.setHandler(c.id, [this, &c] {
                     if (displayWindow_) displayWindow_->toggleFloatingFrameMinimised(c.argument, c.argument == kMotionTolerantFrame);
+                    showWaterfallTicks();
                 });
                 break;
             case Rule::Transport:

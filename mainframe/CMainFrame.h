@@ -352,6 +352,8 @@ private:
 
     // Periodic update parts.
     void runToolbarValues(const FrameTraits& traits);
+    // Ticks each waterfall item of the View menu while its floating frame shows normally.
+    void showWaterfallTicks();
     // The sub-bottom on/off button's tool tip says why it is greyed.
     void showSubBottomPermission();
     // Why "Turn Transmit On" is greyed, in a word under its toolbar button and in its tool tip.

@@ -15,6 +15,7 @@
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CToolBarNew.h"
 #include "mainframe/FrameDisplayWindow.h"
+#include "mainframe/WindowCommandTable.h"
 #include "mainframe/bathywindows/SavedBathyWindows.h"
 #include "mainframe/capture/ImageCaptureWindows.h"
 #include "mainframe/installedarray/InstalledArrayPrompt.h"
@@ -88,9 +89,20 @@ void CMainFrame::updateOnTick() {
 
     status_.update();
     children_->runPass(periodicChildPass());
+    showWaterfallTicks();
     commands_.updateEnabled();
     showSubBottomPermission();
     showTransmitPermission();
+}
+
+void CMainFrame::showWaterfallTicks() {
+    // A frame put aside by its own close box or the window manager shows in the menu too.
+    if (!displayWindow_) return;
+    for (const WindowCommand& c : windowCommands()) {
+        if (c.rule != WindowCommandRule::Waterfall) continue;
+        if (const std::optional<bool> shown = displayWindow_->floatingFrameShownNormally(c.argument))
+            checkViewMenuItem(c.id, *shown);
+    }
 }
 
 void CMainFrame::runToolbarValues(const FrameTraits& traits) {

@@ -36,6 +36,9 @@ public:
     // maximised it comes back normal); hideWhenMinimised also hides it once minimised. A
     // frame the arrangement did not make: nothing.
     virtual void toggleFloatingFrameMinimised(int frame, bool hideWhenMinimised) = 0;
+    // Whether floating frame n is on the screen as made to show (neither minimised nor
+    // hidden); none for a frame the arrangement did not make.
+    virtual std::optional<bool> floatingFrameShownNormally(int /*frame*/) const { return std::nullopt; }
     // The display document whose latest values the status bar shows; none before it exists.
     virtual const CSubBottomData* document() const { return nullptr; }
     // The display settings the document shares with its views (speed correction); none

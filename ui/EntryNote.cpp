@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QToolTip>
 #include <algorithm>
+#include <optional>
 #include <array>
 #include <vector>
 
@@ -31,6 +32,42 @@ bool isControl(const QWidget* w) {
            qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTabBar*>(w) ||
            qobject_cast<const QMenuBar*>(w);
 }
+
+// The room a window made for its notes: its width before the first of them grew it, and the
+// width it last grew to. Several notes may grow one window; it gets its width back when the
+// last of them goes, unless its width was changed since (by the operator, say).
+class NoteRoom final : public QObject {
+public:
+    explicit NoteRoom(QWidget& window) : QObject(&window) { setObjectName(QStringLiteral("entryNoteRoom")); }
+
+    static NoteRoom* of(QWidget& window) {
+        return dynamic_cast<NoteRoom*>(window.findChild<QObject*>(QStringLiteral("entryNoteRoom"),
+                                                                  Qt::FindDirectChildrenOnly));
+    }
+
+    void grown(EntryNote& note, int widthBefore, int widthAfter) {
+        forgetGone();
+        if (growers_.isEmpty()) widthFrom_ = widthBefore;
+        if (!growers_.contains(&note)) growers_.append(&note);
+        widthTo_ = widthAfter;
+    }
+
+    // The note needs its room no more; the width the window goes back to, when it does.
+    std::optional<int> released(EntryNote& note, int widthNow) {
+        growers_.removeAll(&note);
+        forgetGone();
+        if (!growers_.isEmpty() || widthNow != widthTo_) return std::nullopt;
+        return widthFrom_;
+    }
+
+private:
+    // A note that went with its control while it held room gives no room back itself.
+    void forgetGone() { growers_.removeAll(QPointer<EntryNote>()); }
+
+    QList<QPointer<EntryNote>> growers_;
+    int widthFrom_ = 0;
+    int widthTo_ = 0;
+};
 
 }  // namespace
 
@@ -53,6 +90,19 @@ EntryNote::EntryNote(QWidget& control)
     if (window_ && window_ != &control) window_->installEventFilter(this);
     // The note goes with its control.
     connect(&control, &QObject::destroyed, this, &QObject::deleteLater);
+}
+
+void EntryNote::giveRoomBack() {
+    if (!grewWindow_) return;
+    grewWindow_ = false;
+    if (!window_) return;
+    NoteRoom* room = NoteRoom::of(*window_);
+    if (!room) return;
+    if (const std::optional<int> width = room->released(*this, window_->width())) {
+        placing_ = true;
+        window_->resize(*width, window_->height());
+        placing_ = false;
+    }
 }
 
 void EntryNote::say(const QString& text) {
@@ -87,15 +137,14 @@ void EntryNote::place() {
     if (placing_) return;
     if (!control_ || said_.isEmpty() || !control_->isVisible()) {
         QLabel::hide();
-        // The room made for the note is given back, unless the window changed size since.
-        if (window_ && grownTo_.isValid() && window_->size() == grownTo_)
-            window_->resize(grownFrom_);
-        grownFrom_ = grownTo_ = QSize();
+        // The room made for the note is given back, unless the window changed width since.
+        giveRoomBack();
         growths_ = 0;
         return;
     }
     // A control moved into another window takes its note along.
     if (QWidget* window = control_->window(); window != window_) {
+        giveRoomBack();
         if (window_) window_->removeEventFilter(this);
         window_ = window;
         setParent(window);
@@ -193,8 +242,10 @@ void EntryNote::place() {
         const QRect moved(control_->mapTo(window, QPoint(0, 0)), control_->size());
         if (window->width() > room.width() && moved == anchor) {
             ++growths_;
-            if (!grownFrom_.isValid()) grownFrom_ = before;
-            grownTo_ = window->size();
+            NoteRoom* shared = NoteRoom::of(*window);
+            if (!shared) shared = new NoteRoom(*window);
+            shared->grown(*this, before.width(), window->width());
+            grewWindow_ = true;
             place();
             return;
         }
@@ -203,6 +254,19 @@ void EntryNote::place() {
         placing_ = true;
         window->resize(before);
         placing_ = false;
+    }
+    // Further along the control's row, or along the row under or over it: the first free
+    // place, so that the word takes room of its own rather than lie over a neighbour's label.
+    if (chosen.isNull() && free(rowEnd)) chosen = rowEnd;
+    for (const QRect& band : {right, below, places[2]}) {
+        if (!chosen.isNull()) break;
+        constexpr int kStep = 4;
+        for (QRect r = band; r.right() <= room.right() - kGap; r.translate(kStep, 0)) {
+            if (free(r)) {
+                chosen = r;
+                break;
+            }
+        }
     }
     if (chosen.isNull() && free(lower)) chosen = lower;
     if (chosen.isNull()) {

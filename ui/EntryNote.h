@@ -43,13 +43,15 @@ protected:
 
 private:
     bool mayGrow(const QWidget& window) const;
+    // This note no longer needs the room its window made for it.
+    void giveRoomBack();
 
     QPointer<QWidget> control_;
     QPointer<QWidget> window_;
     QString said_;
-    // A dialog without a free place beside the box grows to the right for the note, and gets
-    // its size back when the note goes.
-    QSize grownFrom_, grownTo_;
+    // Whether this note's window grew for it (the room is shared with the window's other
+    // notes: the window gets its width back when the last of them goes).
+    bool grewWindow_ = false;
     static constexpr int kMostGrowths = 2;
     int growths_ = 0;  // since the note was last out of sight
     bool growthFutile_ = false;  // the control grows with its window

@@ -67,6 +67,8 @@ struct FormControl {
     // moved the selection away from the item the model selected: leaving the model's own item
     // reports nothing (it may stand in for a stored value the list cannot show).
     bool reportOnLeave = false;
+    // List: what it says while no item is selected (empty: nothing).
+    std::string placeholder;
     // List: shown open, every item in sight (a live log), at least this size in pixels.
     bool alwaysOpen = false;
     int openWidth = 0, openHeight = 0;

@@ -1,11 +1,13 @@
 #include "ui/FormWidget.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -17,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -328,6 +331,7 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
             } else {
                 list = new QComboBox;
             }
+            if (!c.placeholder.empty()) list->setPlaceholderText(qs(c.placeholder));
             // Lists are filled after the window is first shown: each fill sizes the list anew.
             fitListToItems(*list);
             connect(list, &QComboBox::activated, this,
@@ -385,6 +389,7 @@ void FormWidget::readControls() {
 }
 
 void FormWidget::writeControls() {
+    bool textsChanged = false;
     for (const auto& [id, w] : controls_) {
         const FormControl* c = model_.find(id);
         if (!c) continue;
@@ -404,6 +409,7 @@ void FormWidget::writeControls() {
                     if (elided->fullText() != qs(c->text)) elided->setFullText(qs(c->text));
                 } else if (auto* text = qobject_cast<QLabel*>(w); text && text->text() != qs(c->text)) {
                     text->setText(qs(c->text));
+                    textsChanged = true;
                 }
                 break;
             case ControlKind::Check:
@@ -429,6 +435,7 @@ void FormWidget::writeControls() {
                 break;
         }
     }
+    if (textsChanged) fitWindowToTexts();
 }
 
 void FormWidget::showEntryNote(int id, QWidget* control) {
@@ -453,6 +460,7 @@ void FormWidget::keepFocusFrom(QWidget* control) {
 }
 
 void FormWidget::showControlStates() {
+    bool shown = false;
     for (const auto& [id, w] : controls_) {
         const FormControl* c = model_.find(id);
         if (!c) continue;
@@ -460,7 +468,10 @@ void FormWidget::showControlStates() {
         const bool hiding = !w->isHidden() && !c->visible;
         if (disabling || hiding) keepFocusFrom(w);
         if (w->isEnabled() != c->enabled) w->setEnabled(c->enabled);
-        if (!w->isHidden() != c->visible) w->setVisible(c->visible);
+        if (!w->isHidden() != c->visible) {
+            w->setVisible(c->visible);
+            shown = shown || c->visible;
+        }
         // A tool tip may follow the model's state (the link of a display's two sides).
         if (c->kind != ControlKind::Text && c->kind != ControlKind::Label && c->kind != ControlKind::Group) {
             const std::optional<std::string> tip = model_.toolTip(id);
@@ -518,6 +529,61 @@ void FormWidget::showControlStates() {
                 break;
         }
     }
+    if (shown) fitWindowToControls();
+}
+
+namespace {
+// The most layouts nested in a form's dialog: the dialog's, a group's, a row's and a cell's.
+constexpr int kLayoutLevels = 4;
+}  // namespace
+
+void FormWidget::fitWindowToTexts() {
+    // A longer text (a refusal in a status line) widens or heightens a dialog as it shows;
+    // once the texts are short again the dialog returns to the size it had, in each direction
+    // the dialog was not sized in since (a word beside a box may widen it meanwhile).
+    auto* dialog = qobject_cast<QDialog*>(window());
+    if (!dialog || !dialog->isVisible() || !dialog->layout()) return;
+    const QSize before = dialog->size();
+    // The new least size, and the growth it forces, at once: each nested layout passes its
+    // change up by a request of its own.
+    for (int level = 0; level < kLayoutLevels; ++level) QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    dialog->layout()->activate();
+    const QSize after = dialog->size();
+    const QSize least = dialog->minimumSize();
+    QSize back = after;
+    for (TextRoom* room : {&textWidth_, &textHeight_}) {
+        const bool horizontal = room == &textWidth_;
+        const int was = horizontal ? before.width() : before.height();
+        const int now = horizontal ? after.width() : after.height();
+        if (now != was) {
+            // Grown by the texts: the size to go back to is the one before the first growth.
+            if (!room->tracking || was != room->grownTo) room->from = was;
+            room->tracking = true;
+            room->grownTo = now;
+        } else if (room->tracking && now == room->grownTo) {
+            const int target = std::max(room->from, horizontal ? least.width() : least.height());
+            (horizontal ? back.rwidth() : back.rheight()) = target;
+            room->grownTo = target;
+            room->tracking = target != room->from;
+        } else {
+            room->tracking = false;
+        }
+    }
+    if (back != after) dialog->resize(back);
+}
+
+void FormWidget::fitWindowToControls() {
+    // A control shown later (a wrapped note under the options) would be cut off at the foot of
+    // a dialog sized before it was there: the dialog grows as high as its rows then need.
+    auto* dialog = qobject_cast<QDialog*>(window());
+    if (!dialog || !dialog->isVisible() || !dialog->layout()) return;
+    QLayout* rows = dialog->layout();
+    rows->activate();
+    const int need = rows->hasHeightForWidth() ? rows->totalHeightForWidth(dialog->width())
+                                               : rows->totalMinimumSize().height();
+    int tallest = need;
+    if (const QScreen* screen = dialog->screen()) tallest = std::min(need, screen->availableGeometry().height());
+    if (tallest > dialog->height()) dialog->resize(dialog->width(), tallest);
 }
 
 }  // namespace qv::ui

@@ -64,6 +64,10 @@ private:
     // box of another page or a toolbar, its text selected), where the operator's next keys
     // would change a value the operator never chose.
     void keepFocusFrom(QWidget* control);
+    // Grows a dialog that a control shown since left too low for its rows.
+    void fitWindowToControls();
+    // Gives a dialog that its texts widened its size back once they are short again.
+    void fitWindowToTexts();
     // The model's word on the last entry into a box or text box, beside it in the window.
     void showEntryNote(int id, QWidget* control);
 
@@ -76,6 +80,14 @@ private:
     std::map<int, std::pair<std::vector<std::string>, std::vector<int>>> listItems_;
     // The notes of the text boxes (a value box keeps its own).
     std::map<int, QPointer<EntryNote>> notes_;
+    // In one direction, the dialog's size before its texts grew it, and the size they grew
+    // it to.
+    struct TextRoom {
+        bool tracking = false;
+        int from = 0;
+        int grownTo = 0;
+    };
+    TextRoom textWidth_, textHeight_;
 };
 
 }  // namespace qv::ui

@@ -46,13 +46,18 @@ private:
         // A minimum set here replaces the one the layout would set: it holds the layout's too,
         // so the operator still cannot squeeze the controls.
         if (const QLayout* layout = window_.layout()) need = std::max(need, layout->totalMinimumSize().width());
-        // Only ever raised: a minimum the window's own code set stays.
-        if (need <= window_.minimumWidth()) return;
+        // A minimum the window's own code set stays: only one set here follows the layout
+        // down again (a long word in a status line gone, the window may be as narrow as before).
+        const int current = window_.minimumWidth();
+        const bool ours = set_ > 0 && current == set_;
+        if (need == current || (need < current && !ours)) return;
         if (window_.maximumWidth() < need) window_.setMaximumWidth(need);
         window_.setMinimumWidth(need);
+        set_ = need;
     }
 
     QWidget& window_;
+    int set_ = 0;  // the minimum width last set here
 };
 
 // Sets the columns of a file dialog's detail view once the dialog shows them.

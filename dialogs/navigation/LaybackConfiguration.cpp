@@ -215,16 +215,17 @@ int32_t LaybackConfiguration::unitCode(Unit unit) const {
     return unit == Unit::Range ? survey->rangeUnits : survey->depthUnits;
 }
 
+std::string LaybackConfiguration::boxText(size_t i, const Loaded& l) const {
+    const std::array<float, kBoxCount> values = {l.cableOut, l.manualDepth, l.aft,       l.starboard,
+                                                 l.height,   l.catenary,    l.manualLayback};
+    const BoxSpec& box = kBoxes[i];
+    return printedValue(toShown(values[i], box.unit, unitCode(box.unit)), box.format);
+}
+
 void LaybackConfiguration::loadSettings() {
     loaded_ = current();
     method = methodText(loaded_.laybackSource);
-    const std::array<float, kBoxCount> values = {loaded_.cableOut, loaded_.manualDepth, loaded_.aft,
-                                                 loaded_.starboard, loaded_.height, loaded_.catenary,
-                                                 loaded_.manualLayback};
-    for (size_t i = 0; i < kBoxCount; ++i) {
-        const BoxSpec& box = kBoxes[i];
-        texts[i] = printedValue(toShown(values[i], box.unit, unitCode(box.unit)), box.format);
-    }
+    for (size_t i = 0; i < kBoxCount; ++i) texts[i] = boxText(i, loaded_);
     selectLists();
     applyEnabling();
     pushPending_ = true;
@@ -306,14 +307,19 @@ void LaybackConfiguration::onCommitBox(int id, std::optional<double> value) {
     const auto it = std::ranges::find(kBoxes, id, &BoxSpec::box);
     if (it == kBoxes.end()) return;
     const size_t i = static_cast<size_t>(it - kBoxes.begin());
-    // Text that is no number (a NaN or an infinity among it) changes nothing.
-    if (!value || !std::isfinite(*value)) return;
+    // Text that is no number (a NaN or an infinity among it) changes nothing: the box shows the
+    // value in force again, beside the word saying why.
+    if (!value || !std::isfinite(*value)) {
+        texts[i] = boxText(i, current());
+        if (value) refuseEntry(id, kNotANumber);
+        return;
+    }
     if (i == Box::Catenary) {
         if (*value >= 0 && *value <= 1) {
             services_.general.CatenaryFactor = static_cast<float>(*value);
             services_.general.markChanged();
         } else {
-            texts[i] = printedValue(loaded_.catenary, it->format);
+            texts[i] = boxText(i, current());
             refuseOutOfRange(id, 0, 1);
         }
         return;

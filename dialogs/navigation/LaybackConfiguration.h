@@ -67,6 +67,8 @@ private:
     // The unit code a box is shown in: the active survey's, else metres (0). Asked before any
     // lock is taken.
     int32_t unitCode(Unit unit) const;
+    // Box i's text for the values of `values`, in the units shown.
+    std::string boxText(size_t i, const Loaded& values) const;
     // Stores a box's value, in metres (the catenary factor as it is).
     void store(size_t box, float value);
     void selectLists();

@@ -65,7 +65,9 @@ SonarConfigSelection::SonarConfigSelection(SonarOptionAccess& sonar, const Sonar
                                            bool externalKavrin, Owner owner, Confirm confirm)
     : sonar_(sonar), traits_(traits), owner_(std::move(owner)), confirm_(std::move(confirm)) {
     addControl(kStatus, ui::ControlKind::Text);
-    addList(kChoices);
+    // A sonar that marks none of its choices as the one in use leaves no item selected: the
+    // box says so rather than stand empty.
+    addList(kChoices).placeholder = "None marked in use by the sonar";
     addControl(kDescription, ui::ControlKind::Text, descriptionText(traits_, externalKavrin));
     setToolTips(kToolTips);
     showState();

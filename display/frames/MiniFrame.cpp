@@ -46,7 +46,7 @@ MiniFrame::MiniFrame(DisplaySettings& store, PaneViewFactory& factory, PaneLayou
 MiniFrame::MiniFrame(DisplaySettings& store, PaneViewFactory& factory, PaneLayoutState& paneLayout, QWidget* owner,
                      FloatingFrameControls::Kind kind)
     : QWidget(owner), paneLayout_(paneLayout), controls_(store, kind) {
-    // An overlapped window of its own, without a close button.
+    // An overlapped window of its own; its close box minimises it (closeEvent).
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
     buildToolBar();
@@ -277,8 +277,14 @@ void MiniFrame::changeEvent(QEvent* event) {
 }
 
 void MiniFrame::closeEvent(QCloseEvent* event) {
-    // The frame lives as long as the displays window.
+    // The frame lives as long as the displays window. Window managers draw a close box on
+    // every window whatever it asks for; a close box that did nothing would leave the
+    // operator without a way to put the frame aside, so it minimises the frame as the main
+    // frame's waterfall command does.
     event->ignore();
+    if (!shownNormally()) return;
+    setWindowState(windowState() | Qt::WindowMinimized);
+    if (hiddenWhenMinimised_) hide();
 }
 
 }  // namespace qv

@@ -3,8 +3,9 @@
 // toolbar for the everyday adjustments of its display channel (gain and TVG up and down with
 // their value boxes, normalise, automatic TVG, speed correction, reset of the pane
 // proportions) over a pane frame with the views. The side-scan kind (MiniFrame) holds a
-// CSSSplitterFrame, the sub-bottom kind (MiniFrameSB) a CSBSplitterFrame. The operator cannot
-// close it: it lives as long as the displays window.
+// CSSSplitterFrame, the sub-bottom kind (MiniFrameSB) a CSBSplitterFrame. It lives as long as
+// the displays window: its close box minimises it (and hides the frame that is hidden when
+// minimised), as the main frame's waterfall command does; that command brings it back.
 //
 // The toolbar edits the display channel's settings in the display settings; every display tick
 // (refresh) the boxes are brought up to date from the same settings. User-interface thread.
@@ -63,6 +64,11 @@ public:
     void refreshLayout();
     // Runs a toolbar command by id; false for an id the frame does not know.
     bool triggerCommand(int id);
+    // The frame is hidden, not only minimised, once minimised (a frame the operator opens
+    // from the menu only).
+    void setHiddenWhenMinimised(bool hidden) { hiddenWhenMinimised_ = hidden; }
+    // On the screen as it was made to show: visible and neither minimised nor hidden.
+    bool shownNormally() const { return isVisible() && !isMinimized(); }
 
     // The size-change handler; for every size type.
     void onSize(SizeType type, int width, int height);
@@ -108,6 +114,7 @@ private:
     SizeType storedType_ = SizeType::Restored;
     int storedWidth_ = 0;
     int storedHeight_ = 0;
+    bool hiddenWhenMinimised_ = false;
 };
 
 }  // namespace qv

@@ -110,6 +110,7 @@ void DisplayWindowAssembly::makeDisplays(const FloatingFramePlan& plan) {
         frame->assignChannels(static_cast<unsigned>(spec.displayChannel), static_cast<unsigned>(spec.viewChannel));
         frame->setTitle(QString::fromLatin1(spec.title.data(), static_cast<qsizetype>(spec.title.size())));
         floating_[static_cast<size_t>(spec.slot)] = frame;
+        frame->setHiddenWhenMinimised(spec.startHidden);
         if (spec.startHidden) {
             // It exists with its views, minimised and hidden: the main frame's waterfall command
             // finds it minimised and brings it up at the first press, at the size a displays

@@ -93,10 +93,11 @@ struct SonarModelOptions {
     std::vector<StandinSerialPort> serialPorts;
     std::string identity = "Standin Sonar 4300-MP";
     std::vector<std::string> arrayChoices{"Standard array", "Wide array"};
-    // The choice in use (-1: the sonar marks none active). Each choice stands for 256
+    // The choice in use (-1: the sonar marks none active); a sonar runs one of its
+    // configurations, the first unless told otherwise. Each choice stands for 256
     // configuration bytes (arrayConfiguration); the ArraySelectMessage (201) that carries a
     // choice's bytes makes it the active one.
-    int activeArrayChoice = -1;
+    int activeArrayChoice = 0;
     // An older sonar software: the heave inversion (1420) and one-PPS (1440) queries stay
     // unanswered.
     bool heaveAndOnePpsAnswered = true;

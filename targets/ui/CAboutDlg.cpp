@@ -5,9 +5,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/InfoBox.h"
+
 namespace qv::glimmark {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+    ui::keepInfoBoxUp(*this);
     setWindowTitle("About Quorvane Glimmark");
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;

@@ -158,6 +158,8 @@ void CSetupDialog::accept() {
         QLabel* note = notes_[r.id];
         note->setText(number ? QString() : QString::fromUtf8(ui::FormModel::kNotANumber));
         form_->setRowVisible(note, !number);
+        // The box shows the value that stays in force, as the word under it says.
+        if (!number) box->setText(QString::number(settings_.*r.number));
         if (!number && !refused) {
             box->setFocus();
             box->selectAll();

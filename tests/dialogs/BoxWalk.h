@@ -25,9 +25,6 @@ struct BoxWalk {
     const char* below;       // a number below the box's range
     const char* belowShown;  // the box's text after it (blanks aside); null: refused
     const char* hugeShown;   // the same after 1e30 (and 1e300)
-    // Text without a number stays in the box until the next reprint (the value in force is
-    // kept all the same); otherwise the box shows the value in force at once.
-    bool keepsText = false;
     // The model bounds the number by a rule of its own, without a word (the box's range is
     // wider).
     bool boundByModel = false;
@@ -72,14 +69,10 @@ inline void walkBoxes(ui::ModelessConfigDialog& dialog, std::span<const BoxWalk>
     // The entry is refused: the value in force is shown again and the tool tip begins with why.
     // The entry is refused: the value in force is shown again (its print after a commit may
     // have other decimals than the first print) and the tool tip begins with why.
-    auto refused = [&](int id, const char* typed, const std::string& why, bool keepsText = false) {
+    auto refused = [&](int id, const char* typed, const std::string& why) {
         const std::string before = shown(id);
         const std::string after = typeInto(dialog, id, typed);
-        if (keepsText)
-            EXPECT_EQ(after, typed) << "box " << id;
-        else
-            EXPECT_EQ(samePrint(after), samePrint(before))
-                << "box " << id << " typed '" << typed << "'";
+        EXPECT_EQ(samePrint(after), samePrint(before)) << "box " << id << " typed '" << typed << "'";
         const std::optional<std::string> refusal = dialog.model().refusal(id);
         EXPECT_TRUE(refusal && refusal->starts_with(why))
             << "box " << id << " typed '" << typed << "'";
@@ -107,13 +100,8 @@ inline void walkBoxes(ui::ModelessConfigDialog& dialog, std::span<const BoxWalk>
     for (const BoxWalk& row : rows) {
         ASSERT_NE(qobject_cast<ui::ValueBox*>(dialog.control(row.box)), nullptr) << row.box;
         ASSERT_TRUE(dialog.control(row.box)->isEnabled()) << row.box;
-        const std::string inForce = shown(row.box);
-        refused(row.box, "abc", ui::FormModel::kNotANumber, row.keepsText);
-        refused(row.box, "", ui::FormModel::kNotANumber, row.keepsText);
-        // The next reprint, as the window's refresh makes it.
-        if (row.keepsText)
-            qobject_cast<ui::ValueBox*>(dialog.control(row.box))
-                ->showText(QString::fromStdString(inForce));
+        refused(row.box, "abc", ui::FormModel::kNotANumber);
+        refused(row.box, "", ui::FormModel::kNotANumber);
         if (row.belowShown)
             taken(row, row.below, row.belowShown);
         else

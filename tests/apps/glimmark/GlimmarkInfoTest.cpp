@@ -477,6 +477,8 @@ TEST_F(GlimmarkInfo, TargetSettingsReadDecimalNumbersAndRefuseOverlongTexts) {
         clickOk(d);
         words.push_back(d.isVisible() ? word() : QStringLiteral("(closed)"));
         EXPECT_EQ(s.nextTarget, 12) << "kept";
+        // The box shows the value kept, not the text refused.
+        EXPECT_EQ(next->text(), QStringLiteral("12"));
         next->setText("1e3");
         return clickOk(d);
     });

@@ -1,6 +1,7 @@
 // Glimmark's window in-process, offscreen, fed by the TargetData stand-in.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "targets/ui/PictureButtons.h"
 #include "targets/views/TargetViewsPanel.h"
 #include "tests/targets/support/GlimmarkRig.h"
+#include "tests/support/Wait.h"
 #include "tests/targets/support/TargetFileDecoder.h"
 
 namespace qv::glimmark {
@@ -195,10 +197,22 @@ TEST_F(GlimmarkWindow, ControlsAndLimits) {
     ASSERT_TRUE(rig.window().triggerCommand(CmdToolArea));
     EXPECT_EQ(rig.window().measureTool(), 2);
 
-    rig.runner.answer([](QDialog& d) { return d.findChildren<QWidget*>().isEmpty() ? 0 : 1; });
+    // Minimised, the About box comes straight back (a window manager would take the main
+    // window with it).
+    bool aboutCameBack = false;
+    rig.runner.answer([&](QDialog& d) {
+        EXPECT_FALSE(d.windowFlags() & Qt::WindowMinimizeButtonHint);
+        d.setWindowState(d.windowState() | Qt::WindowMinimized);
+        aboutCameBack = test::waitUntil([&] {
+            QApplication::processEvents();
+            return !d.isMinimized();
+        });
+        return d.findChildren<QWidget*>().isEmpty() ? 0 : 1;
+    });
     ASSERT_TRUE(rig.window().triggerCommand(CmdAbout));
     ASSERT_EQ(rig.runner.titles().size(), 1u);
     EXPECT_EQ(rig.runner.titles()[0], "About Quorvane Glimmark");
+    EXPECT_TRUE(aboutCameBack);
 }
 
 TEST_F(GlimmarkWindow, PlacementAndCountersSurviveARestart) {

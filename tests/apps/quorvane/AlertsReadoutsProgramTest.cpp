@@ -34,11 +34,13 @@
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
+#include "tests/support/NoteBeside.h"
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/MainFrameProbe.h"
 #include "tests/support/RefusingClockSetter.h"
 #include "tests/support/StandinLinks.h"
 #include "tests/support/TopsidePorts.h"
+#include "ui/FormModel.h"
 #include "ui/ModelessConfigDialog.h"
 #include "ui/ValueBox.h"
 
@@ -352,6 +354,8 @@ TEST_F(AlertsReadoutsProgramTest, NetworkDialogRefusesAPortOrAddressThatCannotWo
     ASSERT_NE(status, nullptr);
     EXPECT_TRUE(status->text().isEmpty());
     const uint32_t version = program.network().getSettingsVersion();
+    QApplication::processEvents();
+    const QSize opened = dialog->size();
 
     auto* port = qobject_cast<ui::ValueBox*>(dialog->control(netctl::kPort));
     ASSERT_NE(port, nullptr);
@@ -372,6 +376,28 @@ TEST_F(AlertsReadoutsProgramTest, NetworkDialogRefusesAPortOrAddressThatCannotWo
     EXPECT_EQ(status->text().toStdString(),
               "Address \"99999\" refused: it is neither a dotted IPv4 address nor a name that resolves. Address "
               "127.0.0.1 is kept.");
+
+    // Words come and go: a port without a number (a word beside the box, for which the dialog
+    // may widen), a port out of range (the status line's words take its place), then the
+    // address in force typed again: no word is left, and the dialog returns to its size.
+    port->selectAll();
+    QTest::keyClicks(port, "many");
+    port->commit();
+    EXPECT_EQ(test::noteBeside(*port).value_or(QString()).toStdString(), ui::FormModel::kNotANumber);
+    const QSize withWord = dialog->size();
+    port->selectAll();
+    QTest::keyClicks(port, "70000");
+    port->commit();
+    EXPECT_FALSE(test::noteBeside(*port));
+    EXPECT_FALSE(status->text().isEmpty());
+    address->setFocus();
+    address->selectAll();
+    QTest::keyClicks(address, "127.0.0.1");
+    QTest::keyClick(address, Qt::Key_Return);
+    EXPECT_TRUE(status->text().isEmpty());
+    EXPECT_TRUE(waitProcessing([&] { return dialog->size() == opened; }))
+        << dialog->width() << "x" << dialog->height() << ", opened " << opened.width() << "x" << opened.height()
+        << ", with the word " << withWord.width() << "x" << withWord.height();
 
     EXPECT_EQ(program.network().getSettingsVersion(), version) << "the links were not made again";
     const NetworkSettings settings = program.network().getSettings();

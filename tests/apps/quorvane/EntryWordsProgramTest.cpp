@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
+#include <QTabWidget>
 #include <QTest>
 #include <cmath>
 #include <cstdlib>
@@ -21,7 +25,13 @@
 #include "bathymetry/ui/BathymetricProcessingConfigurationDialog.h"
 #include "dialogs/alerts/ConfigAlerts.h"
 #include "dialogs/display/DisplayDialogTable.h"
+#include "core/sonarif/SonarIF.h"
 #include "dialogs/recording/ConfigRecord.h"
+#include "display/window/ControlPageWidget.h"
+#include "display/window/DisplayWindow.h"
+#include "display/window/DisplayWindowAssembly.h"
+#include "pages/ControlBarPageWidget.h"
+#include "pages/proppageTransmit.h"
 #include "tests/apps/quorvane/SettingsBoundsFixture.h"
 #include "tests/support/MainFrameProbe.h"
 #include "tests/support/NoteBeside.h"
@@ -46,6 +56,25 @@ bool besideTheBox(const ui::ValueBox& box) {
         const bool inTheRow = at.left() > boxAt.right() && at.top() < boxAt.bottom() && at.bottom() > boxAt.top();
         const bool beside =
             !at.intersects(boxAt) && (at.intersects(near) || inTheRow) && box.window()->rect().contains(at);
+        // The word has room of its own: it covers no label or control the operator reads.
+        bool clear = true;
+        for (const QWidget* other : box.window()->findChildren<QWidget*>()) {
+            if (other == note || other == &box || box.isAncestorOf(other) || !other->isVisible() ||
+                qobject_cast<const ui::EntryNote*>(other))
+                continue;
+            const auto* label = qobject_cast<const QLabel*>(other);
+            const bool read = label ? !label->text().isEmpty() && label->pixmap().isNull()
+                                    : qobject_cast<const QAbstractButton*>(other) || qobject_cast<const QLineEdit*>(other) ||
+                                          qobject_cast<const QComboBox*>(other) || qobject_cast<const QSlider*>(other);
+            if (!read) continue;
+            const QRect otherAt(other->mapTo(box.window(), QPoint(0, 0)), other->size());
+            if (!otherAt.intersects(at)) continue;
+            clear = false;
+            ADD_FAILURE() << "the word covers " << other->metaObject()->className() << " \""
+                          << (label ? label->text().toStdString() : other->objectName().toStdString()) << "\" at "
+                          << otherAt.x() << "," << otherAt.y() << " " << otherAt.width() << "x" << otherAt.height();
+        }
+        if (!clear) return false;
         if (!beside)
             ADD_FAILURE() << "note at " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height()
                           << ", box at " << boxAt.x() << "," << boxAt.y() << " " << boxAt.width() << "x"
@@ -280,6 +309,88 @@ TEST_F(EntryWordsProgramTest, APairOfLimitsThatCannotHoldTogetherIsRefusedBeside
     EXPECT_EQ(alerts.minDepthEnable, 1);
     EXPECT_EQ(alerts.depthEnable, 1);
     program_->exit(startup::ExitKind::DontSaveSettings);
+}
+
+// The toolbar's range box and a transmit page's range box bound a number beyond their range
+// to its end and show it, and say nothing: a range is bounded silently there, unlike in a
+// dialog. "1e30" is read whole.
+TEST_F(EntryWordsProgramTest, RangeBoxesOfTheToolbarAndThePagesBoundSilently) {
+    CMainFrame* frame = start(4, "");
+    ASSERT_NE(frame, nullptr);
+    frame->show();
+    // Both frequencies transmitting: the toolbar with the range boxes is up.
+    for (int slot : {1, 2}) program_->sonar()->changeSlot(slot, [](SubsystemConfig& c) { c.SonarOn = 1; });
+    for (int tick = 0; tick < 10; ++tick) MainFrameProbe::updateOnTick(*frame);
+    ui::ValueBox* toolbarRange = MainFrameProbe::boxById(*frame, 1072);
+    ASSERT_NE(toolbarRange, nullptr);
+    ASSERT_TRUE(toolbarRange->isVisible());
+    auto* page = dynamic_cast<ControlBarPageWidget*>(
+        program_->displays()->window()->core().controlBar().page(ControlPageId::Transmit));
+    ASSERT_NE(page, nullptr);
+    program_->displays()->window()->controlSheet()->setCurrentWidget(page);
+    auto* pageRange = qobject_cast<ui::ValueBox*>(page->control(proppageTransmit::HighRange));
+    ASSERT_NE(pageRange, nullptr);
+
+    struct Row {
+        const char* what;
+        ui::ValueBox* box;
+        int slot;
+        const char* typed;
+    };
+    const Row rows[] = {
+        {"toolbar", toolbarRange, 1, "1e30"}, {"toolbar", toolbarRange, 1, "999999"},
+        {"page", pageRange, 2, "1e30"},       {"page", pageRange, 2, "999"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.what) + " '" + r.typed + "'");
+        typeInto(*r.box, r.typed);
+        for (int tick = 0; tick < 3; ++tick) MainFrameProbe::updateOnTick(*frame);
+        const float inForce = program_->sonar()->getSubsystemConfig(r.slot).PingRate;
+        EXPECT_LT(inForce, 1e5f) << "bounded";
+        EXPECT_GT(inForce, 1.0f) << "read whole, not as the digits before the exponent";
+        EXPECT_EQ(r.box->text().trimmed(), QString::number(static_cast<double>(inForce), 'f', 0));
+        expectWordBeside(*r.box, nullptr);
+    }
+    program_->exit(startup::ExitKind::DontSaveSettings);
+}
+
+// Every value box of every control-bar page of the demo's types: text without a number is
+// answered by a word that has room of its own, beside the box and over no label or control.
+TEST_F(EntryWordsProgramTest, EveryPageBoxWordHasRoomOfItsOwn) {
+    for (int type : {75, 41, 4}) {
+        SCOPED_TRACE(type);
+        CMainFrame* frame = start(type, "");
+        ASSERT_NE(frame, nullptr);
+        // The main window as on the demo's screen.
+        frame->showNormal();
+        frame->resize(1680, 1000);
+        for (int tick = 0; tick < 10; ++tick) MainFrameProbe::updateOnTick(*frame);
+        QTabWidget* sheet = program_->displays()->window()->controlSheet();
+        ASSERT_NE(sheet, nullptr);
+        for (int tab = 0; tab < sheet->count(); ++tab) {
+            SCOPED_TRACE(sheet->tabText(tab).toStdString());
+            sheet->setCurrentIndex(tab);
+            QApplication::processEvents();
+            for (ui::ValueBox* box : sheet->widget(tab)->findChildren<ui::ValueBox*>()) {
+                if (!box->isVisible() || !box->isEnabled() || box->isReadOnly()) continue;
+                SCOPED_TRACE(box->objectName().toStdString());
+                const QString before = box->text();
+                box->setFocus();
+                box->setText(QStringLiteral("abc"));
+                box->setModified(true);
+                QTest::keyClick(box, Qt::Key_Return);
+                QApplication::processEvents();
+                const std::optional<QString> said = test::noteBeside(*box);
+                EXPECT_TRUE(said) << "no word for text without a number";
+                if (said) EXPECT_TRUE(besideTheBox(*box));
+                box->setText(before.trimmed());
+                box->setModified(true);
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        }
+        program_->exit(startup::ExitKind::DontSaveSettings);
+        program_.reset();
+    }
 }
 
 // A toolbar's value box of the main window says as much beside it.

@@ -2,7 +2,11 @@
 // timer and the termination signal ending it through the exit sequence.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
 #include <QDialog>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -155,6 +159,52 @@ TEST(AboutBoxDialog, TheLongestEditionNamesShowFromTheirStart) {
         EXPECT_EQ(text->cursorPosition(), 0) << type;
         EXPECT_GT(text->width(), text->fontMetrics().horizontalAdvance(text->text())) << type << ": the whole text fits";
     }
+}
+
+// The About box of the running program, minimised while it is up, comes straight back; the
+// main window stays up behind it, and "OK" still ends it.
+TEST_F(MainFrameTest, MinimisingTheAboutBoxTakesNothingAway) {
+    Program wiring;
+    wiring.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
+    CMainFrame* frame = wiring.mainFrame();
+    ASSERT_NE(frame, nullptr);
+    QPointer<QDialog> box;
+    bool minimised = false, cameBack = false, frameUp = false, ended = false;
+    // The box runs its own loop: the operator's steps come from a timer inside it.
+    QTimer operatorHand;
+    QElapsedTimer since;
+    since.start();
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        if (!box) {
+            box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box && since.elapsed() > 10'000) operatorHand.stop();
+            if (!box) return;
+            EXPECT_FALSE(box->windowFlags() & Qt::WindowMinimizeButtonHint);
+            box->setWindowState(box->windowState() | Qt::WindowMinimized);
+            minimised = true;
+            since.restart();
+            return;
+        }
+        if (!box->isMinimized() || since.elapsed() > 10'000) {
+            cameBack = !box->isMinimized();
+            frameUp = !frame->isMinimized() && frame->isVisible();
+            auto* ok = box->findChild<QAbstractButton*>();
+            if (ok) ok->click();
+            operatorHand.stop();
+        }
+    });
+    operatorHand.start(10);
+    QTimer::singleShot(0, [&] {
+        frame->triggerCommand(cmd::kAbout);
+        ended = true;
+    });
+    ASSERT_TRUE(waitProcessing([&] { return ended; }, 30'000));
+    EXPECT_TRUE(minimised);
+    EXPECT_TRUE(cameBack) << "the box stays minimised";
+    EXPECT_TRUE(frameUp);
+    EXPECT_TRUE(box.isNull()) << "the box is gone once ended";
+    wiring.exit(startup::ExitKind::DontSaveSettings);
 }
 
 // "&Display" opens the display configuration dialog of the type: a sound speed typed into it

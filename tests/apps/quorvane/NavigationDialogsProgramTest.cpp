@@ -31,6 +31,7 @@
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/apps/quorvane/ProgramStart.h"
+#include "tests/support/NoteBeside.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 #include "ui/FileChooser.h"
@@ -136,6 +137,15 @@ TEST_F(NavigationDialogsProgramTest, AnAftOffsetTypedInTheDialogIsInForceAndSave
         auto* box = qobject_cast<ui::ValueBox*>(layback->control(laybackctl::kAft));
         return box && box->text() == "   12.50";
     }));
+    // Text that is no number: the box shows the value in force again, with the word saying why.
+    auto* laybackAft = qobject_cast<ui::ValueBox*>(layback->control(laybackctl::kAft));
+    for (const char* refused : {"far", "nan"}) {
+        type(*layback, laybackctl::kAft, refused);
+        EXPECT_EQ(laybackAft->text(), "   12.50") << refused;
+        EXPECT_EQ(test::noteBeside(*laybackAft).value_or(QString()).toStdString(), ui::FormModel::kNotANumber)
+            << refused;
+    }
+    EXPECT_EQ(nav().activeOffsets[kOffsetAft], 12.5f);
 
     // The other dialogs of the group open from their commands.
     for (auto [command, row] : {std::pair{cmd::kHeaveSensorOffsets, ChildRow::HeaveSensorOffsets},

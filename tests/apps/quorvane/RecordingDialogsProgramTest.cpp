@@ -92,6 +92,13 @@ TEST_F(RecordingDialogsProgramTest, RecordOpensTheCombinedDialogAndItsFileSizeRe
     ASSERT_NE(lockNote, nullptr);
     EXPECT_TRUE(lockNote->isVisible());
     EXPECT_EQ(lockNote->text(), c::kLockNoteText);
+    // Shown whole: as high as its wrapped lines need, and nothing of it cut off by the window.
+    const auto shownWhole = [&] {
+        return lockNote->height() >= lockNote->heightForWidth(lockNote->width()) &&
+               lockNote->visibleRegion().boundingRect() == lockNote->rect();
+    };
+    EXPECT_TRUE(waitProcessing(shownWhole)) << lockNote->width() << "x" << lockNote->height() << ", needs "
+                                            << lockNote->heightForWidth(lockNote->width()) << " high";
     EXPECT_FALSE(dialog->control(c::kMatchNames)->isVisible()) << "neither bathymetric check on the demo's type";
     EXPECT_FALSE(dialog->control(c::kStave)->isVisible());
     EXPECT_EQ(dialog->control(c::kMaxSize)->toolTip(), "Maximum Recording File Size [1 - 51200]");

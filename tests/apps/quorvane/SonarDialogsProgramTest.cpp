@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "apps/quorvane/Program.h"
@@ -246,6 +247,39 @@ TEST_F(SonarDialogsProgramTest, ExitWhileTheConfirmationIsOpenWaitsForItsHandler
     ASSERT_TRUE(waitProcessing([&] { return program.exited(); }));
     EXPECT_EQ(sonar.receivedCount(standin::SonarPort::Command, ArraySelectMessage), 0u);
     EXPECT_EQ(sonar.model().activeArrayChoice(), 0);
+}
+
+// "Hydrophone &Selection" opens on the sonar's own choices showing the one in use, without
+// the operator opening the list: the stand-in's sonar as the demo runs it (no choice named in
+// use by the test, so the sonar's own), and a sonar that marks none in use, for which the box
+// says so rather than stand blank.
+TEST_F(SonarDialogsProgramTest, TheSelectionShowsTheChoiceInUseWhenItOpens) {
+    struct Row {
+        std::optional<int> active;  // none: the stand-in's own
+        const char* shown;
+    };
+    const Row rows[] = {{std::nullopt, "Standard array"}, {1, "Wide array"}, {-1, "None marked in use by the sonar"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shown);
+        standin::SonarStandinOptions options = surveySonar();
+        options.model.arrayChoices = standin::SonarModelOptions{}.arrayChoices;
+        options.model.activeArrayChoice =
+            row.active ? *row.active : standin::SonarModelOptions{}.activeArrayChoice;
+        ASSERT_NO_FATAL_FAILURE(startConnected(options));
+        ui::ModelessConfigDialog* selection = open(
+            *program_->mainFrame(), cmd::kHydrophoneSelection, ChildRow::SonarConfigSelection,
+            [](ui::ModelessConfigDialog& w) { return w.model().find(SonarConfigSelection::kChoices)->items.size() == 2; });
+        ASSERT_NE(selection, nullptr);
+        auto* combo = qobject_cast<QComboBox*>(selection->control(SonarConfigSelection::kChoices));
+        ASSERT_NE(combo, nullptr);
+        EXPECT_TRUE(combo->isVisible());
+        // What the closed box shows: the item selected, else the words for none.
+        const QString shown = combo->currentIndex() >= 0 ? combo->currentText() : combo->placeholderText();
+        EXPECT_EQ(shown.toStdString(), row.shown);
+        program_->exit(startup::ExitKind::DontSaveSettings);
+        program_.reset();
+        sonar_.reset();
+    }
 }
 
 }  // namespace

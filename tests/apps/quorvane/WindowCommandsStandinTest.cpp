@@ -36,6 +36,14 @@ protected:
         InFolderTest::SetUp();
         std::filesystem::create_directories(tmp.path() / "rec");
     }
+    // The program on the type, its links off.
+    void startWithoutLinks(Program& program, int type) {
+        tmp.write("systemType.ncf", std::to_string(type));
+        tmp.write(std::string(systemTypeRow(SystemType{type}).lastUsedName).substr(1),
+                  "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
+        program.setShutdownWait([](int64_t) {});
+        ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    }
 };
 
 TEST_F(WindowCommandsStandinTest, DisplayLayoutAndRecordCommandsOfTheRunningProgram) {
@@ -115,12 +123,8 @@ TEST_F(WindowCommandsStandinTest, DisplayLayoutAndRecordCommandsOfTheRunningProg
 
 // The motion-tolerant waterfall's frame is also hidden while minimised.
 TEST_F(WindowCommandsStandinTest, TheMotionTolerantFrameIsHiddenWhileMinimised) {
-    tmp.write("systemType.ncf", "72");
-    tmp.write(std::string(systemTypeRow(SystemType{72}).lastUsedName).substr(1),
-              "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
     Program program;
-    program.setShutdownWait([](int64_t) {});
-    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    ASSERT_NO_FATAL_FAILURE(startWithoutLinks(program, 72));
     MiniFrame* frame = program.displays()->floatingFrame(FloatingFrameSlot::MotionTolerant);
     ASSERT_NE(frame, nullptr);
     frame->showNormal();
@@ -130,6 +134,49 @@ TEST_F(WindowCommandsStandinTest, TheMotionTolerantFrameIsHiddenWhileMinimised) 
     ASSERT_TRUE(program.mainFrame()->triggerCommand(cmd::kMotionTolerantWaterfall));
     EXPECT_FALSE(frame->isMinimized());
     EXPECT_TRUE(frame->isVisible());
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// A floating frame's close box puts the frame aside as its "&View" item does, and the item's
+// tick follows the frame: ticked while it shows normally, whichever way it was put aside.
+TEST_F(WindowCommandsStandinTest, CloseBoxPutsTheFrameAsideAndTheViewItemBringsItBack) {
+    Program program;
+    ASSERT_NO_FATAL_FAILURE(startWithoutLinks(program, 72));
+    CMainFrame& frame = *program.mainFrame();
+    struct Row {
+        FloatingFrameSlot slot;
+        int command;
+        bool hiddenWhenMinimised;
+    };
+    const Row rows[] = {
+        {FloatingFrameSlot::LowFrequency, cmd::kLowFrequencyWaterfall, false},
+        {FloatingFrameSlot::SubBottom, cmd::kSubBottomWaterfall, false},
+        {FloatingFrameSlot::MotionTolerant, cmd::kMotionTolerantWaterfall, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command);
+        MiniFrame* waterfall = program.displays()->floatingFrame(row.slot);
+        ASSERT_NE(waterfall, nullptr);
+        // The hidden frame is brought up by its item first; the others show from the start.
+        if (!waterfall->isVisible()) {
+            EXPECT_FALSE(MainFrameProbe::isViewMenuItemChecked(frame, row.command));
+            ASSERT_TRUE(frame.triggerCommand(row.command));
+        }
+        ASSERT_TRUE(waitProcessing([&] { return MainFrameProbe::isViewMenuItemChecked(frame, row.command); }));
+        EXPECT_TRUE(waterfall->isVisible());
+
+        // The close box: the frame goes aside (not closed for good) and the tick goes.
+        EXPECT_FALSE(waterfall->close());
+        EXPECT_TRUE(waterfall->isMinimized());
+        EXPECT_EQ(waterfall->isVisible(), !row.hiddenWhenMinimised);
+        EXPECT_TRUE(waitProcessing([&] { return !MainFrameProbe::isViewMenuItemChecked(frame, row.command); }));
+
+        // The item brings it back, ticked.
+        ASSERT_TRUE(frame.triggerCommand(row.command));
+        EXPECT_FALSE(waterfall->isMinimized());
+        EXPECT_TRUE(waterfall->isVisible());
+        EXPECT_TRUE(MainFrameProbe::isViewMenuItemChecked(frame, row.command));
+    }
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

@@ -52,8 +52,7 @@ TEST_F(NavigationBoxWalk, offsetsRefuseSensorPlacementsAndLaybackClampTheCatenar
         test::walkBoxes(*dialog, rows);
     }
     {
-        // Every source manual: every length box is usable. Text without a number stays in
-        // these boxes until the next reprint.
+        // Every source manual: every length box is usable.
         SCOPED_TRACE("Layback");
         general.CableOutSource = 0;
         general.DepthSource = 0;
@@ -61,12 +60,12 @@ TEST_F(NavigationBoxWalk, offsetsRefuseSensorPlacementsAndLaybackClampTheCatenar
         auto dialog = test::inFrame(std::make_unique<LaybackConfiguration>(services()),
                                     laybackLayout(), "Navigation");
         const BoxWalk rows[] = {
-            {l::kCableOut, "-1", "0.00", "10000.00", true},
-            {l::kDepth, "-1", "0.00", "10000.00", true},
-            {l::kAft, "-501", "-500.00", "500.00", true},
-            {l::kStarboard, "-501", "-500.00", "500.00", true},
-            {l::kHeight, "-1001", "-1000.00", "1000.00", true},
-            {l::kLayback, "-1", "0.00", "10000.00", true},
+            {l::kCableOut, "-1", "0.00", "10000.00"},
+            {l::kDepth, "-1", "0.00", "10000.00"},
+            {l::kAft, "-501", "-500.00", "500.00"},
+            {l::kStarboard, "-501", "-500.00", "500.00"},
+            {l::kHeight, "-1001", "-1000.00", "1000.00"},
+            {l::kLayback, "-1", "0.00", "10000.00"},
         };
         test::walkBoxes(*dialog, rows);
     }
@@ -75,7 +74,7 @@ TEST_F(NavigationBoxWalk, offsetsRefuseSensorPlacementsAndLaybackClampTheCatenar
         general.LaybackSource = 2;
         auto dialog = test::inFrame(std::make_unique<LaybackConfiguration>(services()),
                                     laybackLayout(), "Navigation");
-        const BoxWalk rows[] = {{l::kCatenary, "-0.5", nullptr, nullptr, true}};
+        const BoxWalk rows[] = {{l::kCatenary, "-0.5", nullptr, nullptr}};
         test::walkBoxes(*dialog, rows);
         EXPECT_EQ(general.CatenaryFactor.load(), 1.0f);
     }

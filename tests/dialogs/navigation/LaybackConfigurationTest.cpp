@@ -145,6 +145,14 @@ TEST_F(LaybackConfigurationTest, BoxesClampRefuseAndStep) {
     dialog->commitBox(c::kLayback, std::numeric_limits<double>::infinity());
     dialog->commitBox(c::kDepth, -4);
     EXPECT_EQ(general.ManualLayback.load(), 10000.0f) << "an infinity is no number";
+    // Typed text that is no number: the box shows the value in force again, the word says why.
+    for (const auto& [typed, read] : {std::pair{"lots", std::optional<double>{}},
+                                      std::pair{"nan", std::optional<double>{std::numeric_limits<double>::quiet_NaN()}}}) {
+        dialog->enterText(c::kLayback, typed);
+        EXPECT_EQ(dialog->commitBox(c::kLayback, read), "10000.00") << typed;
+        EXPECT_EQ(dialog->entryNote(c::kLayback).value_or(""), ui::FormModel::kNotANumber) << typed;
+    }
+    EXPECT_EQ(general.ManualLayback.load(), 10000.0f);
     EXPECT_EQ(general.ManualDepth.load(), 0.0f);
     dialog->spin(c::kDepthSpin, -1);
     EXPECT_EQ(general.ManualDepth.load(), 5.0f);

@@ -427,9 +427,20 @@ TEST_F(FloatingFrameTest, CloseLeavesTheFrameOpen) {
     EXPECT_EQ(picture.size(), QSize(500, 400));
     picture.save(QString::fromStdString((test::testOutputDir() / "floating-frame.png").string()));
     EXPECT_FALSE(f.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(f.shownNormally());
+    // The close box (which window managers draw anyway) puts the frame aside, minimised.
     EXPECT_FALSE(f.close());
-    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.isMinimized());
+    EXPECT_FALSE(f.shownNormally());
     EXPECT_EQ(f.windowTitle(), QStringLiteral("High Frequency Sidescan"));
+    // Once aside, the close box leaves it as it is; a frame hidden when minimised goes out of sight.
+    EXPECT_FALSE(f.close());
+    EXPECT_TRUE(f.isMinimized());
+    f.showNormal();
+    f.setHiddenWhenMinimised(true);
+    EXPECT_FALSE(f.close());
+    EXPECT_TRUE(f.isMinimized());
+    EXPECT_FALSE(f.isVisible());
 }
 
 TEST_F(FloatingFrameTest, ResetDisplaysRestoresTheDefaultFractions) {
