@@ -32,13 +32,13 @@ xcb_connection_t* xConnection() {
 
 xcb_window_t rootWindow(xcb_connection_t* connection) {
     const xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    return screen.rem ? screen.data->root : XCB_WINDOW_NONE;
+    return screen.rem ? screen.data->root : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
 }
 
 xcb_atom_t atom(xcb_connection_t* connection, std::string_view name) {
     const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()), nullptr));
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 // A property's value as text (a title), empty where the window has none.

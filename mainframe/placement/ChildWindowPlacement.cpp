@@ -250,7 +250,10 @@ void ChildWindowPlacement::frameMoved() {
             const auto stored = std::find_if(storedPlaces_.begin(), storedPlaces_.end(),
                                              [&](const auto& s) { return s.first == row; });
             std::optional<QRect> storedRect;
-            if (stored != storedPlaces_.end()) storedRect = stored->second, storedPlaces_.erase(stored);
+            if (stored != storedPlaces_.end()) {
+                storedRect = stored->second;
+                storedPlaces_.erase(stored);
+            }
             if (!children_.isOpen(row)) continue;
             if (storedRect) {
                 if (ui::ChildWindow* window = children_.window(row)) window->setGeometry(*storedRect);
