@@ -1,6 +1,7 @@
 #include "mainframe/CColorStatusBar.h"
 
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QRegularExpression>
@@ -157,6 +158,25 @@ void CColorStatusBar::layoutPanes() {
 
 void CColorStatusBar::resizeEvent(QResizeEvent*) {
     layoutPanes();
+}
+
+int CColorStatusBar::paneAt(QPoint point) const {
+    for (size_t i = 0; i < panes_.size(); ++i)
+        if (panes_[i].rect.contains(point)) return static_cast<int>(i);
+    return -1;
+}
+
+void CColorStatusBar::mousePressEvent(QMouseEvent* event) {
+    // Taken, so that the release comes here too.
+    if (paneClicked_ && event->button() == Qt::LeftButton) event->accept();
+    else QWidget::mousePressEvent(event);
+}
+
+void CColorStatusBar::mouseReleaseEvent(QMouseEvent* event) {
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !paneClicked_) return;
+    const int pane = paneAt(event->position().toPoint());
+    if (pane >= 0) paneClicked_(panes_[static_cast<size_t>(pane)].id);
 }
 
 void CColorStatusBar::drawPane(int index, QPainter& target) const {

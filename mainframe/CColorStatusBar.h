@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -64,8 +65,13 @@ public:
 
     QSize sizeHint() const override;
 
+    // What a click on a pane does, given the pane's indicator id (none: nothing).
+    void setPaneClicked(std::function<void(int id)> clicked) { paneClicked_ = std::move(clicked); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -77,6 +83,8 @@ private:
         QRect rect;
     };
     void layoutPanes();
+    // The pane at a point of the bar, -1 for none.
+    int paneAt(QPoint point) const;
     void drawPane(int index, QPainter& target) const;
     QFont fontOf(const std::optional<PaneFont>& font) const;
 
@@ -85,6 +93,7 @@ private:
     std::vector<std::unique_ptr<CStatusPaneInfo>> infos_;
     QImage buffer_;
     int paints_ = 0;
+    std::function<void(int id)> paneClicked_;
 };
 
 }  // namespace qv

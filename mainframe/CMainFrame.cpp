@@ -28,6 +28,7 @@
 #include "mainframe/placement/ChildWindowPlacement.h"
 #include "mainframe/readouts/FloatingReadouts.h"
 #include "pages/DiskTransport.h"
+#include "ui/CompanionWindow.h"
 #include "ui/EntryNote.h"
 #include "ui/ValueBox.h"
 
@@ -144,6 +145,11 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
                                       .arrayChoiceCount = services_.arrayChoiceCount,
                                       .arrayChoicesVersion = services_.arrayChoicesVersion},
         state_, *children_, commands_);
+    // The engine is a program of its own: the window manager would put the frame, maximised
+    // over the whole screen, in front of the engine's window at the frame's first click, and
+    // without a taskbar nothing would bring it back.
+    if (!services_.engineWindowTitles.empty())
+        engineWindow_ = std::make_unique<ui::CompanionWindow>(services_.engineWindowTitles, *this);
 
     // The least installed-array dialog confirms what is installed when the operator presses
     // "Done", as the real one's OK does when it sent no new choice.
@@ -251,6 +257,10 @@ int CMainFrame::buildToolbars() {
     }
     const std::vector<StatusIndicator> panes = statusIndicators(traits.statusPanes, services_.app.bathyFrequency != 0);
     createStatusBar(statusBar_, panes);
+    if (engineWindow_)
+        statusBar_->setPaneClicked([this](int id) {
+            if (id == kBathymetryPaneId) bringEngineForward();
+        });
     return builder.result;
 }
 
@@ -648,6 +658,10 @@ void CMainFrame::closeFrame() {
     // fields), as its destruction would.
     children_->closeAll();
     close();
+}
+
+bool CMainFrame::bringEngineForward() {
+    return engineWindow_ && engineWindow_->bringForward();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -82,6 +82,7 @@ class FrameDisplayWindow;
 class PaneLayoutState;
 class SonarAccess;
 namespace ui {
+class CompanionWindow;
 class EntryNote;
 class ValueBox;
 }
@@ -139,6 +140,10 @@ struct MainFrameServices {
     std::function<DiskTransport*()> diskPage;
     // The toolbar resources; a resource that cannot be loaded gives no items.
     std::function<std::vector<ToolbarItem>(int resource)> toolbarResource = toolbarItems;
+    // The titles of the bathymetry engine's window where this computer may run the engine;
+    // none: no engine window to keep above the frame, nor to bring forward from the
+    // Bathymetry pane.
+    std::vector<std::string> engineWindowTitles;
 };
 
 // What the program does for the frame's commands.
@@ -195,6 +200,10 @@ public:
     // Starts the timer (the program starts it once the displays window is in place); closing
     // the frame stops it.
     void startUpdates();
+
+    // Brings the engine's window forward (a click on the Bathymetry pane); false where no
+    // engine window is open.
+    bool bringEngineForward();
 
     // --- MainFrameLink (the displays window's transmit flags) ---
     void setTransmitControlsFlag(uint8_t flag) override { state_.pulseSelectionValid = flag != 0; }
@@ -398,6 +407,9 @@ private:
     std::unique_ptr<FloatingReadouts> readouts_;
     std::unique_ptr<SavedBathyWindows> bathyWindows_;
     std::unique_ptr<ChildWindowPlacement> placement_;
+    // The engine's window, kept above the frame and brought forward by a click on the
+    // Bathymetry pane; null without engineWindowTitles.
+    std::unique_ptr<ui::CompanionWindow> engineWindow_;
     config::WindowLayout layout_;
 
     QuickControls quick_;

@@ -16,7 +16,7 @@ constexpr StatusIndicator kSetA[] = {{0, ""},
                                      {32812, "AGC: ERROR  "}};
 constexpr StatusIndicator kSetB[] = {{0, ""},
                                      {32804, "Sonar: ERROR"},
-                                     {32947, "Bathymetry: ERROR"},
+                                     {kBathymetryPaneId, "Bathymetry: ERROR"},
                                      {32803, "Record: ERROR"},
                                      {32805, "Net: ERROR"},
                                      {32813, "Power: ERROR"},

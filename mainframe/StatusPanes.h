@@ -61,6 +61,9 @@ struct StatusIndicator {
     std::string_view text;
 };
 
+// The bathymetry engine's pane ("Bathymetry: ON") of the bathymetric types' status bar.
+inline constexpr int kBathymetryPaneId = 32947;
+
 // The indicator panes of the main status bar for a rule; hasBathymetry picks B6 for A6OrB6.
 // The first indicator (id 0) is the message pane.
 std::vector<StatusIndicator> statusIndicators(StatusPaneRule rule, bool hasBathymetry);

@@ -104,6 +104,11 @@ private:
 
 }  // namespace
 
+void placeFrameAgainWhenFramed(QWidget& window, const QRect& frame) {
+    for (QObject* earlier : window.findChildren<QObject*>(FrameKeeper::kName, Qt::FindDirectChildrenOnly)) delete earlier;
+    if (frameMarginsOf(window).isNull()) new FrameKeeper(window, frame);
+}
+
 bool framePlacementPending(const QWidget& window) {
     return window.findChild<QObject*>(FrameKeeper::kName, Qt::FindDirectChildrenOnly) != nullptr;
 }

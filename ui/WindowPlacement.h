@@ -29,6 +29,13 @@ void applyPlacement(QWidget& window, const settings::WindowPlacementRecord& reco
 settings::WindowPlacementRecord framePlacementOf(const QWidget& window);
 void applyFramePlacement(QWidget& window, const settings::WindowPlacementRecord& record);
 
+// A window placed by its frame's rectangle before the window manager framed it, with the
+// margins it was expected to get (a maximised window's, without borders): once it is framed,
+// its frame is put on the rectangle again with the margins it got, so that it stands where it
+// was placed and not a border off it (past the screen's edge at its side). Replaces what an
+// earlier placement noted; nothing more for a window framed already.
+void placeFrameAgainWhenFramed(QWidget& window, const QRect& frame);
+
 // True while a frame placement waits for the window manager's frame to place the window once
 // more (the window may still move and change size).
 bool framePlacementPending(const QWidget& window);

@@ -282,6 +282,8 @@ void Program::createMainFrame() {
         if (window && window->core().controlBar().page(ControlPageId::PrintControlGEO)) printerSwitch_.switchPrinterOff();
     };
     services.bathymetryProcessing = [this] { return bathyState_.processingMode() != 0; };
+    if (hasBathymetry(app_.systemType.load()))
+        services.engineWindowTitles = {CompanionEngineLauncher::kTitle, CompanionEngineLauncher::kTestTitle};
     MainFrameHandlers handlers;
     handlers.exit = [this](startup::ExitKind kind) { exit(kind); };
     handlers.about = [this] { showAbout(); };

@@ -44,7 +44,11 @@ void SavedBathyWindows::restore() {
         const settings::WindowPlacementRecord& saved = saved_[index(d.window)];
         ui::applyPlacement(*window, saved);
         setDisplayOpen_(childRowSpec(d.row).bathyField, true);
-        if (!saved.hasRectangle()) {
+        if (saved.hasRectangle()) {
+            // A place stored on another screen, or under where the frame's bars now stand, is
+            // brought onto this one clear of them.
+            placement_.placeStoredWindow(d.row);
+        } else {
             placement_.placeBathyDisplay(childRowSpec(d.row).bathyField);
             // Reopened before the window manager has framed the frame (at start-up): its
             // title bar will push it down and its toolbar rows are still to come, so the
@@ -55,13 +59,15 @@ void SavedBathyWindows::restore() {
     // The basic bathymetry dialog, else the advanced one: never both.
     const auto basic = config::BathyWindow::BathyParameters;
     const auto advanced = config::BathyWindow::AdvBathyParameters;
-    if (visible_[index(basic)]) {
-        ui::ChildWindow* window = children_.open(ChildRow::BathyBasicConfiguration);
-        ui::applyPlacement(*window, saved_[index(basic)]);
-    } else if (visible_[index(advanced)] && !children_.isOpen(ChildRow::BathyAdvancedConfiguration)) {
-        ui::ChildWindow* window = children_.open(ChildRow::BathyAdvancedConfiguration);
-        ui::applyPlacement(*window, saved_[index(advanced)]);
-    }
+    auto reopen = [&](ChildRow row, const settings::WindowPlacementRecord& saved) {
+        ui::ChildWindow* window = children_.open(row);
+        ui::applyPlacement(*window, saved);
+        if (saved.hasRectangle()) placement_.placeStoredWindow(row);
+    };
+    if (visible_[index(basic)])
+        reopen(ChildRow::BathyBasicConfiguration, saved_[index(basic)]);
+    else if (visible_[index(advanced)] && !children_.isOpen(ChildRow::BathyAdvancedConfiguration))
+        reopen(ChildRow::BathyAdvancedConfiguration, saved_[index(advanced)]);
 }
 
 void SavedBathyWindows::fillLiveLayout(config::LiveLayout& live) const {

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "mainframe/ChildWindows.h"
@@ -116,7 +117,9 @@ void ChildWindowPlacement::putFrame(QWidget& window, const QRect& frame, const Q
     // By the client area, which every platform places where it is told (a move places the frame
     // on some and the client area on others while the window is not framed yet). Where no frame
     // is known yet (neither window framed), by the frame's corner: the window manager then puts
-    // the frame there, and the client area under its title bar.
+    // the frame there, and the client area under its title bar. A window not framed yet is
+    // placed with the margins it is expected to get, and once more with those it gets.
+    ui::placeFrameAgainWhenFramed(window, frame);
     if (margins.isNull()) {
         window.resize(frame.size());
         window.move(frame.topLeft());
@@ -145,6 +148,40 @@ void ChildWindowPlacement::placeNewWindow(ChildRow row, ui::ChildWindow& window)
     else if (const BathyDisplayField field = childRowSpec(row).bathyField;
              field != BathyDisplayField::None)
         placeBathyDisplay(field);
+    else if (std::find(std::begin(kWarningRows), std::end(kWarningRows), row) != std::end(kWarningRows))
+        placeWarning(row);
+}
+
+void ChildWindowPlacement::placeWarning(ChildRow row) {
+    ui::ChildWindow* window = children_.window(row);
+    if (!window) return;
+    // Centred on the frame, where a dialog opens by itself; a second warning there would hide
+    // the first one's text.
+    const QSize size = window->size().grownBy(expectedFrameMargins(*window));
+    const QPoint centre = parts_.frame.frameGeometry().center();
+    const QPoint corner(centre.x() - size.width() / 2, centre.y() - size.height() / 2);
+    std::vector<QRect> keepClear = framePartsOnScreen();
+    std::vector<ChildRow> beside(std::begin(kWarningRows), std::end(kWarningRows));
+    for (const ReadoutSpec& readout : floatingReadouts()) beside.push_back(readout.row);
+    for (const QRect& r : openFrames(beside, row)) keepClear.push_back(r);
+    for (const QRect& r : ui::titleBarsOnScreen(window, ui::frameMarginsOf(parts_.frame)))
+        keepClear.push_back(r);
+    placeClear(*window, corner, std::move(keepClear));
+}
+
+void ChildWindowPlacement::placeStoredWindow(ChildRow row) {
+    std::erase_if(storedPlaces_, [&](const auto& s) { return s.first == row; });
+    ui::ChildWindow* window = children_.window(row);
+    // A maximised or minimised window stands where the window manager puts it.
+    if (!window || window->isMaximized() || window->isMinimized()) return;
+    const QRect stored = window->geometry();
+    placeClear(*window, window->geometry().marginsAdded(expectedFrameMargins(*window)).topLeft(),
+               framePartsOnScreen(), QSize(), true);
+    // Reopened before the frame is framed (at start-up): its title bar and toolbars are still
+    // to come, and the place is judged again from the stored rectangle once they are.
+    placeWhenFramed(row);
+    if (std::find(placeWhenFramed_.begin(), placeWhenFramed_.end(), row) != placeWhenFramed_.end())
+        storedPlaces_.emplace_back(row, stored);
 }
 
 void ChildWindowPlacement::placeReadout(ChildRow row) {
@@ -210,8 +247,18 @@ void ChildWindowPlacement::frameMoved() {
     if (placeWhenFramed_.empty() || frame.frameGeometry() == frame.geometry()) return;
     QTimer::singleShot(0, &frame, [this, rows = std::exchange(placeWhenFramed_, {})] {
         for (const ChildRow row : rows) {
+            const auto stored = std::find_if(storedPlaces_.begin(), storedPlaces_.end(),
+                                             [&](const auto& s) { return s.first == row; });
+            std::optional<QRect> storedRect;
+            if (stored != storedPlaces_.end()) {
+                storedRect = stored->second;
+                storedPlaces_.erase(stored);
+            }
             if (!children_.isOpen(row)) continue;
-            if (readoutOf(row))
+            if (storedRect) {
+                if (ui::ChildWindow* window = children_.window(row)) window->setGeometry(*storedRect);
+                placeStoredWindow(row);
+            } else if (readoutOf(row))
                 placeReadout(row);
             else
                 placeBathyDisplay(childRowSpec(row).bathyField);

@@ -2,9 +2,11 @@
 // Where the main frame's windows stand. Every window opened beside the frame is kept clear of
 // its title bar, menu bar, toolbars and status lines, where the operator's clicks go: a
 // floating readout at its stored place (or, without one, under the frame past the other
-// readouts), a bathymetry display in its third of the screen under the frame, and every other
-// dialog of the frame moved down as it shows when it would cover them. Windows placed before
-// the window manager framed the main frame are placed again once it is.
+// readouts), a bathymetry display in its third of the screen under the frame, a warning clear
+// of the other warnings, a bathymetry window of the saved layout at its stored place brought
+// onto the screen, and every other dialog of the frame moved down as it shows when it would
+// cover them. Windows placed before the window manager framed the main frame are placed again
+// once it is.
 // User-interface thread only.
 
 #include <QMargins>
@@ -31,6 +33,9 @@ class ChildWindow;
 // The bathymetry displays side by side under the frame, left to right.
 inline constexpr ChildRow kBathyDisplayRows[] = {
     ChildRow::BathyInterferometryDisplay, ChildRow::BathyBinningDisplay, ChildRow::SeafloorDisplay};
+// The warnings the sonar health evaluation opens, one beside the other.
+inline constexpr ChildRow kWarningRows[] = {ChildRow::FishOutOfWater, ChildRow::RollWarning,
+                                            ChildRow::SoundVelocityWarning};
 
 class ChildWindowPlacement {
 public:
@@ -52,6 +57,11 @@ public:
     void placeNewWindow(ChildRow row, ui::ChildWindow& window);
     // Puts a bathymetry display that has no placement of its own at its default place.
     void placeBathyDisplay(BathyDisplayField field);
+    // Puts a window reopened at its stored rectangle (a bathymetry display or dialog of the
+    // saved layout) where it lies whole on the screen clear of the frame's parts: the stored
+    // place where it is so already, else the nearest free place. Placed again once the frame
+    // is framed.
+    void placeStoredWindow(ChildRow row);
     // Notes a window placed while the frame is not framed yet, to be placed again once it is.
     void placeWhenFramed(ChildRow row);
     // The frame moved: once the window manager framed it, the windows noted are placed again.
@@ -68,6 +78,10 @@ private:
     // the frame's menus, toolbars and status lines; one without a stored position where it
     // covers none of them, no other readout and no title bar.
     void placeReadout(ChildRow row);
+    // Puts a warning where it opens (centred on the frame) when that is free, else at the
+    // nearest place clear of the frame's parts, the readouts, the other warnings and every
+    // title bar: two warnings open at once each show their text.
+    void placeWarning(ChildRow row);
     // Moves a window, its frame's top-left corner at `corner`, to the nearest place on the
     // screen where it lies whole and meets none of `keepClear`; a frame larger than `largest`
     // (where valid) is made smaller. With `keepWhereItIs` a place that lies whole on the screen
@@ -84,9 +98,12 @@ private:
 
     Parts parts_;
     ChildWindows& children_;
-    // Readouts and bathymetry displays placed before the frame was framed, to be placed again
+    // Readouts and bathymetry windows placed before the frame was framed, to be placed again
     // once it is.
     std::vector<ChildRow> placeWhenFramed_;
+    // The rows of placeWhenFramed_ placed at their stored rectangles, with those rectangles
+    // (client areas): placed again from there, not at their rows' default places.
+    std::vector<std::pair<ChildRow, QRect>> storedPlaces_;
 };
 
 }  // namespace qv

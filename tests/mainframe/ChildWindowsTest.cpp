@@ -386,8 +386,9 @@ TEST_F(FrameTest, SavedLayoutRoundTrip) {
     EXPECT_TRUE(kavrin.children().isOpen(ChildRow::SonarConfigSelection));
 }
 
-// The bathymetry windows open at exit reopen where they stood at the next start, a closed one
-// stays closed, and the layout saved again after the restore is the same file.
+// The bathymetry windows open at exit reopen where they stood at the next start (each whole on
+// the offscreen platform's 800 x 600 screen), a closed one stays closed, and the layout saved
+// again after the restore is the same file.
 TEST_F(FrameTest, SavedBathyWindowsReopenWhereTheyStood) {
     struct Placed {
         ChildRow row;
@@ -396,7 +397,7 @@ TEST_F(FrameTest, SavedBathyWindowsReopenWhereTheyStood) {
     const Placed placed[] = {
         {ChildRow::BathyInterferometryDisplay, QRect(40, 300, 320, 240)},
         {ChildRow::BathyBinningDisplay, QRect(380, 310, 330, 250)},
-        {ChildRow::SeafloorDisplay, QRect(720, 320, 300, 260)},
+        {ChildRow::SeafloorDisplay, QRect(460, 320, 300, 260)},
         {ChildRow::BathyBasicConfiguration, QRect(100, 120, 400, 300)},
     };
     CMainFrame& f = make(27);

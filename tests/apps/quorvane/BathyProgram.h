@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "apps/quorvane/Program.h"
 #include "common/engineresults/BathymetryMessage.h"
+#include "common/engineresults/EngineStatusBodies.h"
 #include "common/messages/MessageTypes.h"
 #include "core/app/SystemTypeTable.h"
 #include "standins/sonar/SonarStandin.h"
@@ -42,6 +44,17 @@ inline bool postEngineResultPair(Program& program, uint32_t ping) {
             return false;
     }
     return true;
+}
+
+// Takes an engine check status (message 3062) with these stale-input counts, as the engine
+// link does.
+inline void takeEngineCheckStatus(Program& program, uint32_t staleSoundSpeed, uint32_t staleAttitude) {
+    EngineCheckStatus check;
+    check.soundSpeedAgePings = staleSoundSpeed;
+    check.attitudeAgePings = staleAttitude;
+    std::array<uint8_t, kEngineCheckStatusBodySize> body{};
+    std::memcpy(body.data(), &check, sizeof check);
+    program.engineStatus().takeEngineCheckStatus(body);
 }
 
 class BathyProgramRig {

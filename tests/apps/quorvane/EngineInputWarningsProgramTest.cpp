@@ -8,9 +8,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
-#include <cstring>
 
-#include "common/engineresults/EngineStatusBodies.h"
 #include "mainframe/CColorStatusBar.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/WarningWindows.h"
@@ -19,15 +17,6 @@
 
 namespace qv {
 namespace {
-
-void checkStatus(Program& program, uint32_t staleSoundSpeed, uint32_t staleAttitude) {
-    EngineCheckStatus check;
-    check.soundSpeedAgePings = staleSoundSpeed;
-    check.attitudeAgePings = staleAttitude;
-    std::array<uint8_t, kEngineCheckStatusBodySize> body{};
-    std::memcpy(body.data(), &check, sizeof check);
-    program.engineStatus().takeEngineCheckStatus(body);
-}
 
 TEST(EngineInputWarningsProgram, StaleCountsOpenTheirWarningsAndTheBathymetryPaneReadsErr) {
     test::BathyProgramRig rig;
@@ -45,7 +34,7 @@ TEST(EngineInputWarningsProgram, StaleCountsOpenTheirWarningsAndTheBathymetryPan
         return frame.statusBar()->paneText(2);
     };
 
-    checkStatus(program, 0, 3);
+    test::takeEngineCheckStatus(program, 0, 3);
     fourSeconds();
     EXPECT_FALSE(windows.isOpen(ChildRow::RollWarning)) << "the bathymetric subsystem does not ping";
 
@@ -67,14 +56,14 @@ TEST(EngineInputWarningsProgram, StaleCountsOpenTheirWarningsAndTheBathymetryPan
     QTest::mouseClick(roll->doneButton(), Qt::LeftButton);
     MainFrameProbe::updateOnTick(frame);  // the frame's pass deletes a warning after its "Done"
     EXPECT_FALSE(windows.isOpen(ChildRow::RollWarning));
-    checkStatus(program, 0, 7);
+    test::takeEngineCheckStatus(program, 0, 7);
     fourSeconds();
     EXPECT_FALSE(windows.isOpen(ChildRow::RollWarning)) << "ended with Done while the input stays missing";
     EXPECT_EQ(bathymetryPane(), "Bathymetry: ERR") << "the roll input is still missing";
     fourSeconds();
     EXPECT_EQ(bathymetryPane(), "Bathymetry: ON") << "the count stands still: the roll is back";
 
-    checkStatus(program, 5, 7);
+    test::takeEngineCheckStatus(program, 5, 7);
     fourSeconds();
     EXPECT_TRUE(windows.isOpen(ChildRow::SoundVelocityWarning));
     EXPECT_FALSE(windows.isOpen(ChildRow::RollWarning)) << "the count has not moved";
@@ -83,7 +72,7 @@ TEST(EngineInputWarningsProgram, StaleCountsOpenTheirWarningsAndTheBathymetryPan
     ASSERT_NE(soundVelocity, nullptr);
     QTest::mouseClick(soundVelocity->doneButton(), Qt::LeftButton);
     MainFrameProbe::updateOnTick(frame);
-    checkStatus(program, 9, 7);
+    test::takeEngineCheckStatus(program, 9, 7);
     fourSeconds();
     EXPECT_EQ(bathymetryPane(), "Bathymetry: ERR") << "the sound velocity is still missing";
     fourSeconds();
@@ -115,8 +104,8 @@ TEST(EngineInputWarningsProgram, AWarningEndedWithDoneStaysAwayWhileItsInputStay
         // Another 40 pings without the input, then one evaluation and the frame's pass.
         auto evaluation = [&](uint32_t more) {
             count += more;
-            if (row == ChildRow::SoundVelocityWarning) checkStatus(program, count, 0);
-            else checkStatus(program, 0, count);
+            if (row == ChildRow::SoundVelocityWarning) test::takeEngineCheckStatus(program, count, 0);
+            else test::takeEngineCheckStatus(program, 0, count);
             fourSeconds();
             MainFrameProbe::updateOnTick(frame);
             QApplication::processEvents();
@@ -138,7 +127,7 @@ TEST(EngineInputWarningsProgram, AWarningEndedWithDoneStaysAwayWhileItsInputStay
         QTest::mouseClick(dynamic_cast<WarningWindow*>(windows.window(row))->doneButton(), Qt::LeftButton);
         MainFrameProbe::updateOnTick(frame);
         // The next row starts from a still count of its own.
-        checkStatus(program, 0, 0);
+        test::takeEngineCheckStatus(program, 0, 0);
         fourSeconds();
     }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
@@ -16,6 +17,9 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -33,11 +37,15 @@
 #include "mainframe/CToolBarNew.h"
 #include "mainframe/ChildWindows.h"
 #include "mainframe/CommandIds.h"
+#include "mainframe/StatusPanes.h"
 #include "mainframe/WindowCommandTable.h"
 #include "tests/apps/quorvane/BathyProgram.h"
 #include "tests/apps/quorvane/GantorProgramTest.h"
+#include "tests/apps/quorvane/SondrelLauncher.h"
 #include "tests/support/MainFrameProbe.h"
 #include "ui/WindowPlacement.h"
+
+#include <xcb/xcb.h>
 
 namespace qv {
 namespace {
@@ -47,6 +55,14 @@ namespace {
 std::string text(const QRect& r) {
     return std::to_string(r.width()) + "x" + std::to_string(r.height()) + "+" + std::to_string(r.left()) + "+" +
            std::to_string(r.top());
+}
+
+// Waits, the program's events handled meanwhile, until a condition holds.
+bool processingUntil(const std::function<bool()>& condition) {
+    return test::waitUntil([&] {
+        QApplication::processEvents();
+        return condition();
+    });
 }
 
 std::vector<std::pair<std::string, QRect>> mainWindowParts(const CMainFrame& frame) {
@@ -418,6 +434,75 @@ TEST(BathyDisplayPlacement, DisplaysReopenedAtStartUpOpenClearOfTheMenus) {
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 
+// Bathymetry windows reopened at start-up at the rectangles the saved layout holds: one stored
+// on another screen (off this one), one over the menu bar and one half under the status lines
+// are brought whole onto the screen clear of the main window's parts; one stored at a free place
+// stays there.
+TEST(BathyDisplayPlacement, StoredPlacesAreBroughtOntoTheScreenClearOfTheMenus) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect kept(screen.width() / 3, screen.height() / 2 - 60, 300, 120);
+    auto stored = [](const char* section, const QRect& r) {
+        return std::string("[") + section + "]\nvisible=1\nleft=" + std::to_string(r.left()) + "\ntop=" +
+               std::to_string(r.top()) + "\nright=" + std::to_string(r.left() + r.width()) +
+               "\nbottom=" + std::to_string(r.top() + r.height()) + "\n";
+    };
+    test::BathyProgramRig rig("localProcessor=0\n", nullptr, test::BathyProgramRig::standinOptions(),
+                              test::BathyProgramRig::kSystemType,
+                              stored("InterferometryPosition", QRect(-2000, screen.height() + 300, 400, 300)) +
+                                  stored("BinningPosition", QRect(200, 10, 400, 250)) + stored("SeafloorPosition", kept) +
+                                  stored("BathyParametersPosition", QRect(40, screen.height() - 60, 400, 300)));
+    Program& program = rig.program();
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame* frame = program.mainFrame();
+    ASSERT_NE(frame, nullptr);
+    std::vector<const QWidget*> windows;
+    for (ChildRow row : {ChildRow::BathyInterferometryDisplay, ChildRow::BathyBinningDisplay, ChildRow::SeafloorDisplay,
+                         ChildRow::BathyBasicConfiguration}) {
+        const QWidget* w = frame->children().window(row);
+        ASSERT_NE(w, nullptr) << static_cast<int>(row);
+        windows.push_back(w);
+    }
+    auto framed = [](const QWidget* w) { return w->isVisible() && w->frameGeometry() != w->geometry(); };
+    ASSERT_TRUE(processingUntil([&] { return framed(frame) && std::all_of(windows.begin(), windows.end(), framed); }));
+    for (const QWidget* w : windows) {
+        const QRect f = w->frameGeometry();
+        const std::string name = w->windowTitle().toStdString() + " " + text(f);
+        EXPECT_TRUE(screen.contains(f)) << name << " off the screen";
+        for (const auto& [part, r] : mainWindowParts(*frame))
+            EXPECT_FALSE(f.intersects(r)) << name << " covers the main window's " << part << " " << text(r);
+    }
+    EXPECT_EQ(windows[2]->geometry(), kept) << "the stored place at a free place";
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// The roll and sound velocity input warnings open together (both inputs lost at once): each
+// shows whole on the screen, the one not over the other, clear of the main window's parts.
+TEST(EngineInputWarningPlacement, BothWarningsShowWholeSideBySide) {
+    test::BathyProgramRig rig;
+    Program& program = rig.program();
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+    ASSERT_TRUE(processingUntil([&] { return frame.isVisible() && frame.frameGeometry() != frame.geometry(); }));
+    MainFrameProbe::stopUpdates(frame);  // the test drives the status update
+    for (int slot : {1, 2}) program.sonar()->changeSlot(slot, [](SubsystemConfig& c) { c.SonarOn = 1; });
+    test::takeEngineCheckStatus(program, 0, 0);
+    for (int i = 0; i < 20; ++i) frame.statusBarUpdater().update();
+    test::takeEngineCheckStatus(program, 40, 40);
+    for (int i = 0; i < 20; ++i) frame.statusBarUpdater().update();
+    std::vector<const QWidget*> warnings;
+    for (ChildRow row : {ChildRow::RollWarning, ChildRow::SoundVelocityWarning}) {
+        const QWidget* w = frame.children().window(row);
+        ASSERT_NE(w, nullptr) << static_cast<int>(row);
+        warnings.push_back(w);
+    }
+    ASSERT_TRUE(processingUntil([&] {
+        return std::all_of(warnings.begin(), warnings.end(),
+                           [](const QWidget* w) { return w->isVisible() && w->frameGeometry() != w->geometry(); });
+    }));
+    WindowPlacementProgramTest::expectSeenWhole(frame, warnings);
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
 // Notes, when the engine is started, which of the program's windows are shown already (the
 // window manager puts a window mapped later in front of those mapped before it).
 class ShownAtLaunch final : public EngineLauncher {
@@ -459,6 +544,134 @@ TEST(EngineWindowOrder, TheEngineStartsOnceTheProgramsWindowsAreShown) {
         EXPECT_TRUE(launcher.shown.contains(w)) << w->windowTitle().toStdString() << " shown after the engine started";
     }
     EXPECT_EQ(displays, 3);
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// The X screen as another program (a pager) sees it: the window manager's lists of the
+// windows, their titles, and requests made of the window manager.
+class ScreenView {
+public:
+    ScreenView() : connection_(xcb_connect(nullptr, nullptr)) {
+        if (connected()) root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    }
+    ~ScreenView() { xcb_disconnect(connection_); }
+    ScreenView(const ScreenView&) = delete;
+    ScreenView& operator=(const ScreenView&) = delete;
+
+    bool connected() const { return xcb_connection_has_error(connection_) == 0; }
+    // A window list property of the root.
+    std::vector<uint32_t> list(const char* property) const {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, root_, atom(property), XCB_ATOM_WINDOW, 0, 4096), nullptr);
+        std::vector<uint32_t> windows;
+        if (reply && reply->format == 32) {
+            const auto* first = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            windows.assign(first, first + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return windows;
+    }
+    uint32_t titled(const std::string& title) const {
+        for (const uint32_t w : list("_NET_CLIENT_LIST")) {
+            xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                connection_,
+                xcb_get_property(connection_, 0, w, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, 256), nullptr);
+            const bool same = reply && std::string(static_cast<const char*>(xcb_get_property_value(reply)),
+                                                   static_cast<size_t>(xcb_get_property_value_length(reply))) == title;
+            std::free(reply);
+            if (same) return w;
+        }
+        return 0;
+    }
+    uint32_t active() const {
+        const std::vector<uint32_t> a = list("_NET_ACTIVE_WINDOW");
+        return a.empty() ? 0 : a.front();
+    }
+    // Whether `upper` lies above `lower` in the window manager's stacking order.
+    bool above(uint32_t upper, uint32_t lower) const {
+        const std::vector<uint32_t> stacked = list("_NET_CLIENT_LIST_STACKING");
+        const auto u = std::find(stacked.begin(), stacked.end(), upper), l = std::find(stacked.begin(), stacked.end(), lower);
+        return u != stacked.end() && l != stacked.end() && u > l;
+    }
+    bool shown(uint32_t window) const {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
+        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        return viewable;
+    }
+    // A request about a window sent to the window manager, as a pager sends it.
+    void ask(uint32_t window, const char* request, uint32_t first) const {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atom(request);
+        message.data.data32[0] = first;
+        xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(connection_);
+    }
+
+private:
+    xcb_atom_t atom(const char* name) const {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return a;
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+};
+
+// A click of the operator's at a point of the screen: the window manager sees it first.
+bool clickAt(QPoint global) {
+    return std::system(("xdotool mousemove --sync " + std::to_string(global.x()) + " " + std::to_string(global.y()) +
+                        " click 1")
+                           .c_str()) == 0;
+}
+
+// Type 41 with the engine on this computer, its main window maximised over the whole screen: a
+// click in the main window raises it, and the engine's window stays in front of it (it went
+// behind, out of reach without a taskbar); minimised, a click on the Bathymetry pane brings it
+// back.
+TEST(EngineWindowOrder, TheEnginesWindowStaysAboveTheMainWindowAndItsPaneBringsItForward) {
+    const ScreenView screen;
+    ASSERT_TRUE(screen.connected());
+    test::BathyProgramRig* rigPointer = nullptr;
+    test::SondrelLauncher launcher(rigPointer);
+    test::BathyProgramRig rig("localProcessor=1\n", &launcher);
+    rigPointer = &rig;
+    Program& program = rig.program();
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+    uint32_t engine = 0;
+    ASSERT_TRUE(processingUntil([&] {
+        engine = screen.titled(CompanionEngineLauncher::kTitle);
+        return frame.isMaximized() && frame.frameGeometry() != frame.geometry() && engine && screen.shown(engine);
+    })) << launcher.err();
+    const auto main = static_cast<uint32_t>(frame.winId());
+    CColorStatusBar& bar = *frame.statusBar();
+    int bathymetryPane = -1;
+    for (int i = 0; i < bar.paneCount(); ++i)
+        if (bar.paneId(i) == kBathymetryPaneId) bathymetryPane = i;
+    ASSERT_GE(bathymetryPane, 0);
+
+    // The operator in the engine's window, then a click on the main window's message line.
+    screen.ask(engine, "_NET_ACTIVE_WINDOW", 2);
+    ASSERT_TRUE(processingUntil([&] { return screen.active() == engine; }));
+    ASSERT_TRUE(clickAt(bar.mapToGlobal(bar.paneRect(0).center())));
+    ASSERT_TRUE(processingUntil([&] { return screen.active() == main; })) << "the click went to the main window";
+    EXPECT_TRUE(processingUntil([&] { return screen.above(engine, main); })) << "the engine's window behind the main window";
+
+    // Minimised (iconic), then a click on the Bathymetry pane.
+    screen.ask(engine, "WM_CHANGE_STATE", 3);
+    ASSERT_TRUE(processingUntil([&] { return !screen.shown(engine); }));
+    ASSERT_TRUE(clickAt(bar.mapToGlobal(bar.paneRect(bathymetryPane).center())));
+    EXPECT_TRUE(processingUntil([&] { return screen.shown(engine) && screen.active() == engine && screen.above(engine, main); }))
+        << "the engine's window brought forward";
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 
