@@ -7,6 +7,11 @@
 
 #include "common/messages/VectorLoops.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QV_AVX2_KERNELS 1
+#endif
+
 namespace qv {
 
 namespace {
@@ -106,6 +111,19 @@ inline uint32_t ibmBitsToIeeeBitsByFloat(uint32_t word) {
     return m < 0x100000 ? 0u : (word & 0x80000000u) | bits;
 }
 
+// The portable loop, in vector code of the processor's width.
+QV_WIDE_VECTOR_LOOPS
+void ibmToIeeeLoop(const void* source, float* destination, size_t count) {
+    const auto* in = static_cast<const uint8_t*>(source);
+    auto* out = reinterpret_cast<uint8_t*>(destination);
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t w = loadWord(in + 4 * i);
+        if constexpr (std::endian::native == std::endian::little) w = reversed(w);
+        const uint32_t bits = ibmBitsToIeeeBitsByFloat(w);
+        std::memcpy(out + 4 * i, &bits, 4);
+    }
+}
+
 }  // namespace
 
 QV_VECTOR_LOOPS
@@ -119,16 +137,62 @@ void ieeeToIbmFloats(const float* source, void* destination, size_t count) {
     }
 }
 
-QV_WIDE_VECTOR_LOOPS
-void ibmToIeeeFloats(const void* source, float* destination, size_t count) {
-    const auto* in = static_cast<const uint8_t*>(source);
-    auto* out = reinterpret_cast<uint8_t*>(destination);
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t w = loadWord(in + 4 * i);
-        if constexpr (std::endian::native == std::endian::little) w = reversed(w);
-        const uint32_t bits = ibmBitsToIeeeBitsByFloat(w);
-        std::memcpy(out + 4 * i, &bits, 4);
+#if defined(QV_AVX2_KERNELS)
+namespace {
+
+// The IBM to IEEE conversion of eight words a step in AVX2, with the processor flushing results
+// below the normal floats to zero (the caller sets it), which spares four of the steps the
+// portable loop takes: the sign rides on the first product, and the product that falls below
+// the least normal float is the signed zero wanted. The exact fraction is multiplied by
+// 2^(2e - 126) with the sign (infinite for e = 127, as the result must be) and by 2^(2e - 154),
+// which the saturating subtraction on the upper 16 bits makes 0 where e < 14 (a number far
+// below the normal floats: its signed zero). Unnormalised: +0. Returns the words converted.
+__attribute__((target("avx2"), noinline)) size_t ibmToIeeeAvx2(const uint8_t* in, uint8_t* out, size_t count) {
+    const __m256i toHost = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5,
+                                            4, 11, 10, 9, 8, 15, 14, 13, 12);
+    const __m256i fractionMask = _mm256_set1_epi32(0xFFFFFF);
+    const __m256i signExponentMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i exponentMask = _mm256_set1_epi32(0x7F000000);
+    const __m256i firstBias = _mm256_set1_epi32(1 << 23);
+    const __m256i secondBias = _mm256_set1_epi32(27 << 23);
+    const __m256i leastNormalised = _mm256_set1_epi32(0x100000);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i w = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * i)), toHost);
+        const __m256i m = _mm256_and_si256(w, fractionMask);
+        const __m256 first = _mm256_castsi256_ps(_mm256_add_epi32(_mm256_and_si256(w, signExponentMask), firstBias));
+        const __m256 second = _mm256_castsi256_ps(_mm256_subs_epu16(_mm256_and_si256(w, exponentMask), secondBias));
+        const __m256 value = _mm256_mul_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(m), first), second);
+        const __m256i unnormalised = _mm256_cmpgt_epi32(leastNormalised, m);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i),
+                            _mm256_andnot_si256(unnormalised, _mm256_castps_si256(value)));
     }
+    return i;
+}
+
+// Whether the processor runs the AVX-512 copy of the portable loop, which takes sixteen words a
+// step: there that copy is used.
+bool cpuHasAvx512Loops() {
+    static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
+    return have;
+}
+
+}  // namespace
+#endif
+
+void ibmToIeeeFloats(const void* source, float* destination, size_t count) {
+    size_t done = 0;
+#if defined(QV_AVX2_KERNELS)
+    if (cpuHasAvx2() && !cpuHasAvx512Loops()) {
+        constexpr unsigned kFlushToZero = 0x8000;
+        const unsigned control = _mm_getcsr();
+        _mm_setcsr(control | kFlushToZero);
+        done = ibmToIeeeAvx2(static_cast<const uint8_t*>(source), reinterpret_cast<uint8_t*>(destination), count);
+        _mm_setcsr(control);
+    }
+#endif
+    ibmToIeeeLoop(static_cast<const uint8_t*>(source) + 4 * done, destination + done, count - done);
 }
 
 QV_VECTOR_LOOPS
