@@ -165,6 +165,11 @@ TEST(SegyFloats, TraceLoopsGiveTheOneWordResultsAtEveryLengthAndAlignment) {
             ASSERT_EQ(got, std::bit_cast<uint32_t>(ibmToIeee(words[first + i]))) << std::hex << words[first + i];
         }
     }
+    // The conversion may have the processor flush results below the normal floats to zero while
+    // it runs; the caller's arithmetic keeps its denormals after it.
+    volatile float least = std::numeric_limits<float>::min();
+    volatile float quarter = 0.25f;
+    EXPECT_EQ(least * quarter, 0x1p-128f);
 }
 
 // The common trace goes from the ping's 16-bit samples to the words written in one pass: the
