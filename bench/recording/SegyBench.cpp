@@ -32,9 +32,9 @@
 // segy_readtrace and segy_to_native into floats), in turn as the writing half, the file in the
 // page cache for all. Prints traces per second of each, "ratio to bare read" (the goal's ratio,
 // printed beside it as "ratio to bare read goal ratio" 0.8; the reader converts every sample,
-// so it cannot beat the bare read), its
-// median and range over the iterations ("ratio to bare read per iteration", "... min", "...
-// max"), "ratio to segyio read", and the machine's load ("load 1 min", "load 1 min at end").
+// so it cannot beat the bare read), its median and range over the iterations ("ratio to bare
+// read per iteration", "... min", "... max"), "ratio to segyio read", and the machine's load
+// ("load 1 min", "load 1 min at end").
 
 #include <benchmark/benchmark.h>
 #include <segyio/segy.h>
