@@ -15,14 +15,14 @@
 // The four run in turn, the first of them moving on each iteration, so no one always finds the
 // page cache and the disk as the one before it left them.
 //
-// Prints traces per second and MB/s of each, and the ratios "ratio to same-durability write"
-// (the writer as it records over the write of its own bytes flushed as the recorder flushes:
-// the goal's ratio, "goal ratio" 0.8; a writer that converts every sample cannot beat the
-// write of its result), "ratio to plain write" (over the same write without the flushes: the
-// disk's share, not the writer's), "writer without flush to plain write" (the like-for-like
-// pair: neither flushes, so it is the writer's own work over the write of its bytes) and
-// "ratio to segyio" (the writer without the flush over segyio), with the machine's load ("load
-// 1 min", "load 1 min at end").
+// Prints traces per second and MB/s of each, and the ratios "writer without flush to plain
+// write" (the like-for-like pair: neither flushes, so it is the writer's own work over the
+// write of its bytes; the goal's ratio, printed beside it as "writer without flush goal ratio"
+// 0.9, with its median and range over the iterations as "... per iteration", "... min", "...
+// max"), "ratio to same-durability write" (the writer as it records over the write of its own
+// bytes flushed as the recorder flushes), "ratio to plain write" (over the same write without
+// the flushes: the disk's share, not the writer's) and "ratio to segyio" (the writer without
+// the flush over segyio), with the machine's load ("load 1 min", "load 1 min at end").
 //
 // Reading: the writer's file of 1,000 traces read back by the playback's SEG-Y reader
 // (SegyStreamReader over a PlaybackFile: each trace's header fields and its samples as IEEE
@@ -31,9 +31,10 @@
 // reads: like for like), and segyio reading the same file (per trace segy_traceheader,
 // segy_readtrace and segy_to_native into floats), in turn as the writing half, the file in the
 // page cache for all. Prints traces per second of each, "ratio to bare read" (the goal's ratio,
-// "goal ratio" 0.8; the reader converts every sample, so it cannot beat the bare read), its
-// median and range over the iterations ("ratio to bare read per iteration", "... min", "...
-// max"), "ratio to segyio read", and the machine's load ("load 1 min", "load 1 min at end").
+// printed beside it as "ratio to bare read goal ratio" 0.8; the reader converts every sample,
+// so it cannot beat the bare read), its median and range over the iterations ("ratio to bare
+// read per iteration", "... min", "... max"), "ratio to segyio read", and the machine's load
+// ("load 1 min", "load 1 min at end").
 
 #include <benchmark/benchmark.h>
 #include <segyio/segy.h>
@@ -67,7 +68,10 @@ constexpr int kTracesPerIteration = 1000;
 constexpr size_t kFileHeaderBytes = 3200 + 400;
 constexpr size_t kTraceBytes = 240 + 4 * kSamples;
 constexpr int kIntervalUs = 20;
-constexpr double kGoalRatio = 0.8;  // of the same-durability write, of a bare read
+// The writer without its flush over a plain write of the same bytes (neither flushes: what is
+// left is the writer's own work), and the reader over a bare read of the file in the same calls.
+constexpr double kWriterGoalRatio = 0.9;
+constexpr double kReaderGoalRatio = 0.8;
 
 // One recorder with the SEG-Y writer recording into the folder; sync as the recorder's flush.
 class SegyRecorder {
@@ -150,7 +154,7 @@ void BM_SegyTraceBesideSegyioAndPlainWrites(benchmark::State& state) {
     state.counters["load 1 min"] = loadAverage();
     const auto folder = benchFolder("segy-bench");
     SegyRecorder durable(folder, {});
-    SegyRecorder unflushed(folder, [](int) {});
+    SegyRecorder unflushedWriter(folder, [](int) {});
     const qv::SonarMessagePtr ping = qv::test::samplePing(
         qv::SubsystemSubBottom, 0, kSamples, 0, [](uint32_t i) { return static_cast<int>((i * 37) % 30000); });
     qv::sonarDataHeader(*ping)->sampleInterval = kIntervalUs * 1000;
@@ -165,7 +169,8 @@ void BM_SegyTraceBesideSegyioAndPlainWrites(benchmark::State& state) {
     file = readFile(folder / "Bench.sgy");
     clearFolder(folder);
     if (file.size() != expected) state.SkipWithError("recording failed");
-    double written = 0;
+    double written = 0, unflushed = 0;
+    std::vector<double> unflushedRatios;  // each iteration's: its plain write over its writer without flush
     const std::function<void()> runs[] = {
         [&] {
             written = durable.record("Bench", *ping);
@@ -181,7 +186,8 @@ void BM_SegyTraceBesideSegyioAndPlainWrites(benchmark::State& state) {
             clearFolder(folder);
         },
         [&] {
-            unflushedSeconds += unflushed.record("Unflushed", *ping);
+            unflushed = unflushedWriter.record("Unflushed", *ping);
+            unflushedSeconds += unflushed;
             clearFolder(folder);
         },
         [&] {
@@ -191,9 +197,11 @@ void BM_SegyTraceBesideSegyioAndPlainWrites(benchmark::State& state) {
     };
     size_t first = 0;
     for (auto _ : state) {
+        const double plainBefore = baselines.plainSeconds;
         for (size_t i = 0; i < std::size(runs); ++i) runs[(first + i) % std::size(runs)]();
         first = (first + 1) % std::size(runs);
         state.SetIterationTime(written);
+        unflushedRatios.push_back((baselines.plainSeconds - plainBefore) / unflushed);
     }
     std::filesystem::remove_all(folder);
 
@@ -206,11 +214,13 @@ void BM_SegyTraceBesideSegyioAndPlainWrites(benchmark::State& state) {
     state.counters["plain write MB/s"] = bytes / baselines.plainSeconds / 1e6;
     state.counters["same-durability write MB/s"] = bytes / baselines.durableSeconds / 1e6;
     state.counters["ratio to plain write"] = baselines.plainSeconds / writerSeconds;
-    state.counters["goal ratio"] = kGoalRatio;
     state.counters["ratio to same-durability write"] = baselines.durableSeconds / writerSeconds;
     state.counters["ratio to segyio"] = segyioSeconds / unflushedSeconds;
-    // Like for like: neither flushes to disk, so what is left is the writer's own work.
+    // Like for like: neither flushes to disk, so what is left is the writer's own work. The goal
+    // stands beside it.
     state.counters["writer without flush to plain write"] = baselines.plainSeconds / unflushedSeconds;
+    state.counters["writer without flush goal ratio"] = kWriterGoalRatio;
+    setSpread(state, "writer without flush to plain write per iteration", unflushedRatios);
     state.counters["load 1 min at end"] = loadAverage();
 }
 
@@ -337,7 +347,7 @@ void BM_SegyReadBesideSegyio(benchmark::State& state) {
     state.counters["bare read traces/s"] = traces / bareSeconds;
     state.counters["segyio read traces/s"] = traces / segyioSeconds;
     state.counters["ratio to bare read"] = bareSeconds / readerSeconds;
-    state.counters["goal ratio"] = kGoalRatio;
+    state.counters["ratio to bare read goal ratio"] = kReaderGoalRatio;
     state.counters["ratio to segyio read"] = segyioSeconds / readerSeconds;
     setSpread(state, "ratio to bare read per iteration", bareRatios);
     state.counters["load 1 min at end"] = loadAverage();

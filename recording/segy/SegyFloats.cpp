@@ -1,9 +1,16 @@
 #include "recording/segy/SegyFloats.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 #include "common/messages/VectorLoops.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QV_AVX2_KERNELS 1
+#endif
 
 namespace qv {
 
@@ -11,6 +18,13 @@ namespace {
 
 uint32_t reversed(uint32_t w) {
     return (w >> 24) | ((w >> 8) & 0xFF00u) | ((w << 8) & 0xFF0000u) | (w << 24);
+}
+
+// GCC does not vectorise std::bit_cast from an integer to a float; a copy it does.
+float floatOfBits(uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
 }
 
 uint32_t loadWord(const uint8_t* p) {
@@ -62,28 +76,149 @@ float ibmToIeee(uint32_t word) { return std::bit_cast<float>(ibmBitsToIeeeBits(w
 
 // The loops below are written so the compiler turns them into vector code: every sample goes
 // the same way (selects, no branches, shifts by constants), so a trace of tens of thousands of
-// samples is converted in one pass at memory speed.
+// samples is converted in one pass. They take other steps than the words above, chosen for
+// being few (a trace's conversion is as much work as the kernel's copy of its bytes): the
+// float unit does the shifting. The results are the same, word for word, as the tests hold.
+
+namespace {
+
+// The IBM word of IEEE bits, as ieeeBitsToIbmBits. q = 4 x the IBM exponent field is the float's
+// exponent (of 0.1m) rounded up to a multiple of four, plus 256; the float moved to the exponent
+// that puts its point 24 bits behind the IBM one's lies between 2^20 and 2^24, and its whole part
+// is the fraction m >> t (the conversion to an integer cuts the rest, as the shift does). The
+// same holds for a denormal, whose fraction is taken with the hidden bit as above: only +-0 are
+// apart. Unsigned arithmetic, modulo 2^32.
+inline uint32_t ieeeBitsToIbmBitsByFloat(uint32_t bits) {
+    const uint32_t magnitude = bits & 0x7FFFFFFFu;
+    const uint32_t q = ((magnitude >> 23) + 133u) & ~3u;
+    const float moved = floatOfBits(magnitude + (2u << 30) + (24u << 23) - (q << 23));
+    const auto fraction = static_cast<uint32_t>(static_cast<int32_t>(moved));
+    const uint32_t word = (q << 22) + fraction;
+    return (bits & 0x80000000u) | (magnitude == 0 ? 0u : word);
+}
+
+// The IEEE bits of an IBM word, as ibmBitsToIeeeBits: the exact fraction times 2^(4e - 280),
+// taken as products by 2^-28 and twice by 2^(2e - 126), a float for every e (e = 127 makes it
+// infinite, and so the result, as it should be). Every product is exact while it is a normal
+// float; one beyond the largest float is infinite, and one below the least normal float becomes
+// zero, with the sign (when the middle product falls below the normal floats, e is 0 or 1 and
+// the result far below them too). Unnormalised: zero.
+inline uint32_t ibmBitsToIeeeBitsByFloat(uint32_t word) {
+    const int32_t m = static_cast<int32_t>(word & 0xFFFFFFu);
+    const float half = floatOfBits((word & 0x7F000000u) + (1u << 23));  // 2^(2e - 126)
+    const float magnitude = static_cast<float>(m) * 0x1p-28f * half * half;
+    const uint32_t bits = magnitude < std::numeric_limits<float>::min() ? 0u : std::bit_cast<uint32_t>(magnitude);
+    return m < 0x100000 ? 0u : (word & 0x80000000u) | bits;
+}
+
+// The portable loop, in vector code of the processor's width.
+QV_WIDE_VECTOR_LOOPS
+void ibmToIeeeLoop(const void* source, float* destination, size_t count) {
+    const auto* in = static_cast<const uint8_t*>(source);
+    auto* out = reinterpret_cast<uint8_t*>(destination);
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t w = loadWord(in + 4 * i);
+        if constexpr (std::endian::native == std::endian::little) w = reversed(w);
+        const uint32_t bits = ibmBitsToIeeeBitsByFloat(w);
+        std::memcpy(out + 4 * i, &bits, 4);
+    }
+}
+
+}  // namespace
 
 QV_VECTOR_LOOPS
 void ieeeToIbmFloats(const float* source, void* destination, size_t count) {
     const auto* in = reinterpret_cast<const uint8_t*>(source);
     auto* out = static_cast<uint8_t*>(destination);
     for (size_t i = 0; i < count; ++i) {
-        const uint32_t w = ieeeBitsToIbmBits(loadWord(in + 4 * i));
+        const uint32_t w = ieeeBitsToIbmBitsByFloat(loadWord(in + 4 * i));
         const uint32_t stored = std::endian::native == std::endian::little ? reversed(w) : w;
         std::memcpy(out + 4 * i, &stored, 4);
     }
 }
 
-QV_WIDE_VECTOR_LOOPS
+#if defined(QV_AVX2_KERNELS)
+namespace {
+
+// The IBM to IEEE conversion of eight words a step in AVX2, with the processor flushing results
+// below the normal floats to zero (the caller sets it), which spares four of the steps the
+// portable loop takes: the sign rides on the first product, and the product that falls below
+// the least normal float is the signed zero wanted. The exact fraction is multiplied by
+// 2^(2e - 126) with the sign (infinite for e = 127, as the result must be) and by 2^(2e - 154),
+// which the saturating subtraction on the upper 16 bits makes 0 where e < 14 (a number far
+// below the normal floats: its signed zero). Unnormalised: +0. Returns the words converted.
+__attribute__((target("avx2"), noinline)) size_t ibmToIeeeAvx2(const uint8_t* in, uint8_t* out, size_t count) {
+    const __m256i toHost = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5,
+                                            4, 11, 10, 9, 8, 15, 14, 13, 12);
+    const __m256i fractionMask = _mm256_set1_epi32(0xFFFFFF);
+    const __m256i signExponentMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i exponentMask = _mm256_set1_epi32(0x7F000000);
+    const __m256i firstBias = _mm256_set1_epi32(1 << 23);
+    const __m256i secondBias = _mm256_set1_epi32(27 << 23);
+    const __m256i leastNormalised = _mm256_set1_epi32(0x100000);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i w = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * i)), toHost);
+        const __m256i m = _mm256_and_si256(w, fractionMask);
+        const __m256 first = _mm256_castsi256_ps(_mm256_add_epi32(_mm256_and_si256(w, signExponentMask), firstBias));
+        const __m256 second = _mm256_castsi256_ps(_mm256_subs_epu16(_mm256_and_si256(w, exponentMask), secondBias));
+        const __m256 value = _mm256_mul_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(m), first), second);
+        const __m256i unnormalised = _mm256_cmpgt_epi32(leastNormalised, m);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i),
+                            _mm256_andnot_si256(unnormalised, _mm256_castps_si256(value)));
+    }
+    return i;
+}
+
+// Whether the processor runs the AVX-512 copy of the portable loop, which takes sixteen words a
+// step: there that copy is used.
+bool cpuHasAvx512Loops() {
+    static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
+    return have;
+}
+
+}  // namespace
+#endif
+
 void ibmToIeeeFloats(const void* source, float* destination, size_t count) {
+    size_t done = 0;
+#if defined(QV_AVX2_KERNELS)
+    if (cpuHasAvx2() && !cpuHasAvx512Loops()) {
+        constexpr unsigned kFlushToZero = 0x8000;
+        const unsigned control = _mm_getcsr();
+        _mm_setcsr(control | kFlushToZero);
+        done = ibmToIeeeAvx2(static_cast<const uint8_t*>(source), reinterpret_cast<uint8_t*>(destination), count);
+        _mm_setcsr(control);
+    }
+#endif
+    ibmToIeeeLoop(static_cast<const uint8_t*>(source) + 4 * done, destination + done, count - done);
+}
+
+QV_VECTOR_LOOPS
+void scaledInt16ToFloats(const void* source, float factor, void* destination, size_t count, SegySampleForm form) {
     const auto* in = static_cast<const uint8_t*>(source);
-    auto* out = reinterpret_cast<uint8_t*>(destination);
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t w = loadWord(in + 4 * i);
-        if constexpr (std::endian::native == std::endian::little) w = reversed(w);
-        const uint32_t bits = ibmBitsToIeeeBits(w);
-        std::memcpy(out + 4 * i, &bits, 4);
+    auto* out = static_cast<uint8_t*>(destination);
+    const auto sample = [in, factor](size_t i) {
+        int16_t v;
+        std::memcpy(&v, in + 2 * i, 2);
+        return std::bit_cast<uint32_t>(static_cast<float>(v) * factor);
+    };
+    const auto store = [out](size_t i, uint32_t w) { std::memcpy(out + 4 * i, &w, 4); };
+    const bool swap = std::endian::native == std::endian::little;
+    switch (form) {
+        case SegySampleForm::IbmBigEndian:
+            for (size_t i = 0; i < count; ++i) {
+                const uint32_t w = ieeeBitsToIbmBitsByFloat(sample(i));
+                store(i, swap ? reversed(w) : w);
+            }
+            break;
+        case SegySampleForm::IeeeBigEndian:
+            for (size_t i = 0; i < count; ++i) store(i, swap ? reversed(sample(i)) : sample(i));
+            break;
+        case SegySampleForm::IeeeHost:
+            for (size_t i = 0; i < count; ++i) store(i, sample(i));
+            break;
     }
 }
 

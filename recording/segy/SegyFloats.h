@@ -14,6 +14,11 @@ void ieeeToIbmFloats(const float* source, void* destination, size_t count);
 // Big-endian IBM words to IEEE single floats; may work in place. An unnormalised IBM number
 // (top four fraction bits 0) gives 0.0.
 void ibmToIeeeFloats(const void* source, float* destination, size_t count);
+// How 32-bit float samples stand in a file.
+enum class SegySampleForm { IbmBigEndian, IeeeBigEndian, IeeeHost };
+// 16-bit samples (as the host holds them) times a factor, as floats in the form given: one pass,
+// the same words as the conversion to floats followed by ieeeToIbmFloats or swapWords32.
+void scaledInt16ToFloats(const void* source, float factor, void* destination, size_t count, SegySampleForm form);
 // Reverses the bytes of each 32-bit word in place.
 void swapWords32(void* buffer, size_t count);
 

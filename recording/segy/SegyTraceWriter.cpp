@@ -119,12 +119,12 @@ void SegyTraceWriter::encode(const RoutedRecord& routed, const StorageControl& c
         startMemory_[group] = g.start;
     }
 
-    fillSamples(ping, source, g, options.threeTraces);
+    const bool encoded = fillSamples(ping, source, g, options);
     const int traces = options.threeTraces ? 3 : 1;
     const size_t headerBytes = segyTraceHeaderBytes(options);
     for (int i = 0; i < traces; ++i) {
         std::vector<float>& samples = traces_[static_cast<size_t>(i)];
-        encodeSamples(samples, static_cast<size_t>(g.total), options);
+        if (!encoded) encodeSamples(samples, static_cast<size_t>(g.total), options);
         auto& th = traceHeaders_[static_cast<size_t>(i)];
         buildSegyTraceHeader(ping, options, sequence_++, h.channel + 1u + static_cast<uint32_t>(i),
                              static_cast<uint32_t>(g.total), g.decimation, th);
@@ -202,8 +202,9 @@ bool SegyTraceWriter::geometry(const SonarDataHeader& ping, const StorageControl
     return true;
 }
 
-void SegyTraceWriter::fillSamples(const SonarDataHeader& ping, std::span<const uint8_t> source, const Geometry& g,
-                                  bool threeTraces) {
+bool SegyTraceWriter::fillSamples(const SonarDataHeader& ping, std::span<const uint8_t> source, const Geometry& g,
+                                  const SegyOptions& options) {
+    const bool threeTraces = options.threeTraces;
     const size_t total = static_cast<size_t>(g.total);
     const int used = threeTraces ? 3 : 1;
     for (int i = 1; i < used; ++i) traces_[static_cast<size_t>(i)].assign(total, 0.0f);
@@ -228,18 +229,18 @@ void SegyTraceWriter::fillSamples(const SonarDataHeader& ping, std::span<const u
     float* imaginary = threeTraces ? traces_[2].data() : nullptr;
     const bool complex = format == 1 || format == 9 || format == 7;
     if (d == 1 && (format == 0 || format == 2 || format == 3 || format == 4 || format == 5)) {
-        // The common trace, one 16-bit sample to one float, in one loop the compiler vectorises.
-        // A power of two times a 16-bit value is exact in single precision, as in double.
+        // The common trace, one 16-bit sample to one word as written, in one pass. A power of
+        // two times a 16-bit value is exact in single precision, as in double. Zero is the
+        // same word in every form, so the zeros around the samples and the imaginary trace
+        // stand as they are.
         const float factor = format == 4 || format == 5 ? 1.0f : static_cast<float>(scale);
-        const uint8_t* from = source.data() + 2 * sourceStart;
+        const SegySampleForm form = options.littleEndian                  ? SegySampleForm::IeeeHost
+                                    : options.formatCode == kSegyIbmFormat ? SegySampleForm::IbmBigEndian
+                                                                           : SegySampleForm::IeeeBigEndian;
         float* to = envelope + writeAt;
-        for (int64_t k = 0; k < n; ++k) {
-            int16_t v;
-            std::memcpy(&v, from + 2 * k, 2);
-            to[k] = static_cast<float>(v) * factor;
-        }
+        scaledInt16ToFloats(source.data() + 2 * sourceStart, factor, to, static_cast<size_t>(n), form);
         if (format == 3 && real != nullptr) std::copy(to, to + n, real + writeAt);
-        return;
+        return true;
     }
     for (int64_t k = 0; k < n; ++k) {
         const uint64_t first = sourceStart + static_cast<uint64_t>(k) * d;
@@ -280,6 +281,7 @@ void SegyTraceWriter::fillSamples(const SonarDataHeader& ping, std::span<const u
         envelope[at] = static_cast<float>(scaled ? v * scale : v);
         if (format == 3 && real != nullptr) real[at] = envelope[at];
     }
+    return false;
 }
 
 void SegyTraceWriter::encodeSamples(std::vector<float>& buffer, size_t count, const SegyOptions& options) {

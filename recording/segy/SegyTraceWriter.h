@@ -60,7 +60,10 @@ private:
     // Steps 2 to 4 of a trace: decimation, the whole-millisecond delay and the heave room.
     // False when nothing is to be written.
     bool geometry(const SonarDataHeader& ping, const StorageControl& control, Geometry& g, EncodedRecords& out);
-    void fillSamples(const SonarDataHeader& ping, std::span<const uint8_t> source, const Geometry& g, bool threeTraces);
+    // True when the samples were written in the file's form already (the common trace: one
+    // pass from the ping's 16-bit samples to the words written).
+    bool fillSamples(const SonarDataHeader& ping, std::span<const uint8_t> source, const Geometry& g,
+                     const SegyOptions& options);
     void encodeSamples(std::vector<float>& buffer, size_t count, const SegyOptions& options);
 
     std::array<uint8_t, kSegyTextHeaderSize + kSegyBinaryHeaderSize> fileHeader_{};

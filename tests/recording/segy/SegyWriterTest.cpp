@@ -2,8 +2,10 @@
 // recorder, whose files segyio (an independent reader) and a test-only walker read back.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -15,6 +17,7 @@ namespace qv::test {
 namespace {
 
 using bytes::getBe;
+using bytes::getLe;
 
 TEST(SegyFloats, IbmConversionBothWays) {
     struct Case {
@@ -103,6 +106,102 @@ TEST(SegyFloats, IbmEdgesOfSinglePrecision) {
     ibmToIeeeFloats(stored.data(), converted.data(), converted.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(std::bit_cast<uint32_t>(converted[i]), std::bit_cast<uint32_t>(expected[i])) << i;
+    }
+}
+
+// The loops over a trace take other steps than the one-word conversions (fewer of them a
+// sample, in vector code where the processor has it): every word must come out the same, at
+// every length and alignment of the buffer (the vector body and each remainder).
+std::vector<uint32_t> conversionWords() {
+    std::vector<uint32_t> words;
+    for (const uint32_t exponent : {0u, 1u, 2u, 3u, 4u, 5u, 30u, 31u, 32u, 33u, 34u, 63u, 64u, 65u, 95u, 96u, 97u, 98u,
+                                    126u, 127u, 128u, 200u, 253u, 254u, 255u}) {
+        for (const uint32_t fraction : {0u, 1u, 0x7FFFFFu, 0x400000u, 0x0FFFFFu, 0x100000u, 0x123456u}) {
+            // Read as IEEE bits: zeros, denormals, infinities and NaNs, the edges of each exponent.
+            words.push_back(exponent << 23 | fraction);
+            words.push_back(0x80000000u | exponent << 23 | fraction);
+            // Read as IBM words: the exponent field's seven bits, normalised or not.
+            words.push_back((exponent & 0x7Fu) << 24 | (fraction & 0xFFFFFFu));
+            words.push_back(0x80000000u | (exponent & 0x7Fu) << 24 | (fraction << 1 & 0xFFFFFFu));
+        }
+    }
+    std::mt19937 random(11);
+    for (int i = 0; i < 200'000; ++i) words.push_back(static_cast<uint32_t>(random()));
+    return words;
+}
+
+TEST(SegyFloats, TraceLoopsGiveTheOneWordResultsAtEveryLengthAndAlignment) {
+    const std::vector<uint32_t> words = conversionWords();
+    const auto bigEndianBytes = [](uint32_t w) {
+        return std::array<uint8_t, 4>{static_cast<uint8_t>(w >> 24), static_cast<uint8_t>(w >> 16),
+                                      static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w)};
+    };
+    // The whole table at once, then short runs of each length from 0 to 40 starting one byte
+    // in (a file's buffer need not be aligned), so each remainder of the vector loop is met.
+    std::vector<std::pair<size_t, size_t>> runs = {{0, words.size()}};
+    for (size_t length = 0; length <= 40; ++length) runs.emplace_back(length * 7, length);
+    for (const auto& [first, length] : runs) {
+        SCOPED_TRACE(testing::Message() << "from " << first << ", " << length << " words");
+        std::vector<uint8_t> ieee(4 * length + 1), ibm(4 * length + 1), back(4 * length + 1);
+        for (size_t i = 0; i < length; ++i) std::memcpy(&ieee[1 + 4 * i], &words[first + i], 4);
+        ieeeToIbmFloats(reinterpret_cast<const float*>(ieee.data() + 1), ibm.data() + 1, length);
+        for (size_t i = 0; i < length; ++i) {
+            const uint32_t w = words[first + i];
+            const auto want = bigEndianBytes(ieeeToIbm(std::bit_cast<float>(w)));
+            ASSERT_TRUE(std::equal(want.begin(), want.end(), ibm.begin() + 1 + 4 * i)) << std::hex << w;
+        }
+        // IBM to IEEE from the words read as stored IBM words, and in place.
+        std::vector<uint8_t> stored(4 * length + 1);
+        for (size_t i = 0; i < length; ++i) {
+            const auto b = bigEndianBytes(words[first + i]);
+            std::copy(b.begin(), b.end(), stored.begin() + 1 + 4 * static_cast<ptrdiff_t>(i));
+        }
+        ibmToIeeeFloats(stored.data() + 1, reinterpret_cast<float*>(back.data() + 1), length);
+        ibmToIeeeFloats(stored.data() + 1, reinterpret_cast<float*>(stored.data() + 1), length);
+        EXPECT_EQ(back, stored) << "in place as from another buffer";
+        for (size_t i = 0; i < length; ++i) {
+            uint32_t got;
+            std::memcpy(&got, &back[1 + 4 * i], 4);
+            ASSERT_EQ(got, std::bit_cast<uint32_t>(ibmToIeee(words[first + i]))) << std::hex << words[first + i];
+        }
+    }
+    // The conversion may have the processor flush results below the normal floats to zero while
+    // it runs; the caller's arithmetic keeps its denormals after it.
+    volatile float least = std::numeric_limits<float>::min();
+    volatile float quarter = 0.25f;
+    EXPECT_EQ(least * quarter, 0x1p-128f);
+}
+
+// The common trace goes from the ping's 16-bit samples to the words written in one pass: the
+// same words as the samples made floats, times the weighting factor, then put in the file's form.
+TEST(SegyFloats, SixteenBitSamplesToEachFormInOnePass) {
+    std::vector<int16_t> samples;
+    for (int v = INT16_MIN; v <= INT16_MAX; ++v) samples.push_back(static_cast<int16_t>(v));
+    struct Form {
+        SegySampleForm form;
+        const char* name;
+    };
+    const Form forms[] = {{SegySampleForm::IbmBigEndian, "IBM"},
+                          {SegySampleForm::IeeeBigEndian, "IEEE big-endian"},
+                          {SegySampleForm::IeeeHost, "IEEE"}};
+    // 2^-140 makes denormals and zeros of the smaller samples.
+    for (const float factor : {1.0f, 0x1p-3f, 0x1p-15f, 0x1p10f, 0x1p-140f}) {
+        for (const Form& f : forms) {
+            SCOPED_TRACE(testing::Message() << f.name << " times " << factor);
+            for (const size_t length : {samples.size(), size_t{0}, size_t{1}, size_t{7}, size_t{9}, size_t{31}}) {
+                std::vector<uint8_t> out(4 * length);
+                scaledInt16ToFloats(samples.data(), factor, out.data(), length, f.form);
+                for (size_t i = 0; i < length; ++i) {
+                    const float value = static_cast<float>(samples[i]) * factor;
+                    uint32_t want = std::bit_cast<uint32_t>(value);
+                    if (f.form == SegySampleForm::IbmBigEndian) want = ieeeToIbm(value);
+                    const uint32_t got = f.form == SegySampleForm::IeeeHost
+                                             ? getLe<uint32_t>(std::span<const uint8_t>(out), 4 * i)
+                                             : getBe<uint32_t>(std::span<const uint8_t>(out), 4 * i);
+                    ASSERT_EQ(got, want) << samples[i];
+                }
+            }
+        }
     }
 }
 
