@@ -565,7 +565,12 @@ void BM_LivePathPaced(benchmark::State& state) {
     }
     state.counters["lost pings"] = static_cast<double>(lost);
     state.counters["load 1 min at end"] = loadAverage();
-    state.counters["others on the core %"] = 100 * watch.othersShare();
+    const double others = 100 * watch.othersShare();
+    state.counters["others on the core %"] = others;
+    // Said here too: a case that fails prints no counters.
+    std::printf("paced %lld MB/s: other processes took %.1f%% of the core meanwhile\n",
+                static_cast<long long>(state.range(0)), others);
+    std::fflush(stdout);
     if (lost > 0) state.SkipWithError("pings were lost at the offered rate");
 }
 BENCHMARK(BM_LivePathPaced)->Arg(120)->Arg(200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

@@ -110,8 +110,9 @@ inline std::vector<CoreBusy> measureCoreBusy(const std::vector<int>& cores,
 // The names of the other processes that used the core most over the window (by the CPU time
 // of their threads that last ran there), the busiest first, with their milliseconds; at most
 // `count`. The threads move between cores, so this tells who shares it, not an exact account.
+// `tookMs`: the milliseconds from the first look to the last (the window and the looking).
 inline std::vector<std::pair<std::string, double>> whoRanOn(int core, std::chrono::milliseconds window,
-                                                            size_t count = 3) {
+                                                            double& tookMs, size_t count = 3) {
     // CPU ticks and last core of every thread, by "pid/tid".
     struct Task {
         std::string name;
@@ -147,9 +148,11 @@ inline std::vector<std::pair<std::string, double>> whoRanOn(int core, std::chron
         }
         return tasks;
     };
+    const auto t0 = std::chrono::steady_clock::now();
     const auto before = snapshot();
     std::this_thread::sleep_for(window);
     const auto after = snapshot();
+    tookMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     const double msPerTick = 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
     std::map<std::string, double> byName;
     for (const auto& [id, task] : after) {
@@ -211,12 +214,13 @@ inline void printCoreChoice(const char* what, const CoreChoice& choice,
         for (const CoreBusy& c : choice.cores) {
             if (c.busy >= 0 && c.busy < kFreeCoreBusyShare) continue;
             std::string who;
-            for (const auto& [name, ms] : whoRanOn(c.core, window)) {
+            double tookMs = 0;
+            for (const auto& [name, ms] : whoRanOn(c.core, window, tookMs)) {
                 char part[128];
                 std::snprintf(part, sizeof part, "%s%s %.0f ms", who.empty() ? "" : ", ", name.c_str(), ms);
                 who += part;
             }
-            std::printf("  on core %d over a further %lld ms ran: %s\n", c.core, static_cast<long long>(window.count()),
+            std::printf("  on core %d over a further %.0f ms ran: %s\n", c.core, tookMs,
                         who.empty() ? "(no thread seen)" : who.c_str());
         }
     }
