@@ -1,8 +1,9 @@
 // The whole engine path (assembly, altitude, angles, screening, bathymetry message) at the
 // sonar's rate: the stand-in for Quorvane's side feeds the engine object 30 pings a second,
 // each of 32 element messages of 3,334 I/Q samples (a 25 m range at 100 kHz element
-// sampling), for 60 seconds (1,800 pings), the whole process held to four cores (the first four
-// it may use, or the list in QV_BENCH_CPUS, e.g. "0-3"). Run with 1, 3 (the default) and 5 SNR
+// sampling), for 60 seconds (1,800 pings), the whole process held to four cores (the four it may
+// use that were idlest just before, or the list in QV_BENCH_CPUS, e.g. "0-3"; the start says
+// which, how busy they were, and when they are shared what ran there). Run with 1, 3 (the default) and 5 SNR
 // improvement levels of the multipath suppression (/1, /3, /5); after the runs the costliest is
 // named by what each cost ("engine ms a ping"), not by its number. Printed beside the sonar's
 // need ("need msgs/s", 960, about 13 MB/s):
@@ -16,11 +17,12 @@
 //  - "queue-full drops": messages any queue refused (worker queues, output link);
 //  - "p99 latency ms" and "max latency ms": from the last element of a ping sent to the
 //    second BathymetryMessage of that ping received, each message's arrival taken by polling
-//    every 0.2 ms (goal: below 500 ms).
+//    every 0.2 ms (goal: below 500 ms);
+//  - "others on held cores %": the share of the held cores' time other processes took during
+//    the run (their busy time less this process's CPU time); near 0 on free cores.
 
 #include <benchmark/benchmark.h>
 
-#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -38,6 +40,7 @@
 #include <vector>
 
 #include "apps/sondrel/AngleProcessing.h"
+#include "bench/support/Cores.h"
 #include "bench/support/ThreadCpu.h"
 #include "apps/sondrel/SondrelProgram.h"
 #include "common/messages/MessageTypes.h"
@@ -77,32 +80,10 @@ double standinCpuSeconds() {
     return qv::bench::threadCpuSeconds([self](const std::string& name, long tid) { return tid == self || name == "ENGINE_PEER"; });
 }
 
-// The whole process on kCores cores; every thread made from here on inherits them.
-void holdToCores() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
-    cpu_set_t chosen;
-    CPU_ZERO(&chosen);
-    int count = 0;
-    if (const char* list = std::getenv("QV_BENCH_CPUS")) {
-        int first = 0, last = 0;
-        if (std::sscanf(list, "%d-%d", &first, &last) == 2) {
-            for (int c = first; c <= last && c < CPU_SETSIZE; ++c) {
-                CPU_SET(c, &chosen);
-                ++count;
-            }
-        }
-    }
-    if (count == 0) {
-        for (int c = 0; c < CPU_SETSIZE && count < kCores; ++c) {
-            if (CPU_ISSET(c, &allowed)) {
-                CPU_SET(c, &chosen);
-                ++count;
-            }
-        }
-    }
-    if (sched_setaffinity(0, sizeof chosen, &chosen) == 0) std::printf("held to %d cores\n", count);
+// The cores the process is held to (the idlest kCores it may use, or QV_BENCH_CPUS).
+std::vector<int>& heldCores() {
+    static std::vector<int> cores;
+    return cores;
 }
 
 // The wire bytes of one ping, renumbered.
@@ -160,6 +141,7 @@ void BM_EngineAtSonarRate(benchmark::State& state) {
     std::vector<Clock::time_point> lastElementIn(static_cast<size_t>(totalPings));
     std::vector<Clock::time_point> arrivals;  // of the i-th BathymetryMessage
     for (auto _ : state) {
+        const qv::bench::CoreWatch watch(heldCores());
         const double cpuStart = cpuSeconds();
         const double standinStart = standinCpuSeconds();
         const auto start = Clock::now();
@@ -225,6 +207,9 @@ void BM_EngineAtSonarRate(benchmark::State& state) {
         state.counters["queue-full drops"] = drops;
         state.counters["pings answered"] = static_cast<double>(latencies.size());
         state.counters["pings sent"] = sent;
+        // What other processes took of the held cores meanwhile: the cores are free when it is
+        // near 0.
+        state.counters["others on held cores %"] = 100 * watch.othersShare();
         if (!latencies.empty()) {
             state.counters["p99 latency ms"] = latencies[static_cast<size_t>(0.99 * double(latencies.size() - 1))];
             state.counters["max latency ms"] = latencies.back();
@@ -239,7 +224,7 @@ BENCHMARK(BM_EngineAtSonarRate)->Arg(1)->Arg(3)->Arg(5)->Iterations(1)->Unit(ben
 }  // namespace
 
 int main(int argc, char** argv) {
-    holdToCores();
+    heldCores() = qv::bench::holdToIdlestCores("the process", kCores, "QV_BENCH_CPUS").numbers();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

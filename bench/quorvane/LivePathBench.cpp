@@ -8,14 +8,17 @@
 // has taken the last ping sent. The measured runs follow a warm-up that fills every
 // waterfall's ring of traces, as in a program that has run for a while.
 //
-// The process runs pinned to one core (QV_BENCH_CPU picks which; the last one allowed by
-// default), and the baseline runs on it in the same run: the same bytes sent over a loopback
-// socket by one thread and read and written to a file in the same folder by another, with
-// the recorder's sync policy (fdatasync after every 5,000,000 bytes, on a thread of its own).
+// The process runs pinned to one core: the idlest it may use over 200 ms before the start, or
+// the one QV_BENCH_CPU names. The start says which and how busy it was, free (under 5%) or
+// shared (then with what ran there), and every case prints "others on the core %", what
+// other processes took of the core while it ran. The baseline runs on the core in the same
+// run: the same bytes sent over a loopback socket by one thread and read and written to a file
+// in the same folder by another, with the recorder's sync policy (fdatasync after every
+// 5,000,000 bytes, on a thread of its own).
 //
 // Prints "MB/s" and "pings/s" of the program, "baseline MB/s", "ratio to baseline" (and the
 // "median ratio" of the iterations, each run right beside its baseline) and the
-// goals "goal MB/s" (120: ten times the worst side-scan need) and "goal ratio" (0.75), and at
+// goals "goal MB/s" (120: ten times the worst side-scan need) and "goal ratio" (0.9), and at
 // the end the pings sent and recorded per subsystem and channel ("lost pings" must be 0). The
 // closed loop runs five times, each with a program of its own ("_median" is the goal's figure),
 // and every case prints the machine's load ("load 1 min" at its start, "load 1 min at end").
@@ -70,6 +73,7 @@
 #include <vector>
 
 #include "apps/quorvane/Program.h"
+#include "bench/support/Cores.h"
 #include "bench/support/ThreadCpu.h"
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarDataHeader.h"
@@ -95,7 +99,7 @@ constexpr int kRoundsPerIteration = 400;     // about 105 MB
 constexpr std::size_t kLargestBacklog = 8u << 20;
 constexpr int64_t kFlushIntervalBytes = 5'000'000;
 constexpr double kGoalMBps = 120.0;
-constexpr double kGoalRatio = 0.75;
+constexpr double kGoalRatio = 0.9;
 constexpr uint8_t kSubsystems[] = {SubsystemSideScan0, SubsystemSideScan1, SubsystemSideScan2, SubsystemSubBottom};
 constexpr double kPacedSeconds = 30.0;
 // Warmed up as a program that has run for a while is: its heap grown, its files open and every
@@ -115,8 +119,11 @@ double loadAverage() {
     in >> load;
     return load;
 }
-// The cores the process was given before it held itself to one.
+// The cores the process may use other than the one it is held to (all it may use when there is
+// no other): the stand-in's own pinger runs there.
 cpu_set_t gAllowedCores;
+// The core the process is held to.
+std::vector<int> gHeldCore;
 
 // Tells a waiting profiler to start or stop sampling (see QV_BENCH_PERF_CTL above).
 void perfControl(const char* command) {
@@ -468,6 +475,7 @@ double socketToFile(const std::filesystem::path& folder, const std::vector<uint8
 
 void BM_LivePath(benchmark::State& state) {
     state.counters["load 1 min"] = loadAverage();
+    const bench::CoreWatch watch(gHeldCore);
     LivePath path;
     if (!path.started() || !path.ready()) {
         state.SkipWithError("the program did not start, connect and record");
@@ -526,6 +534,7 @@ void BM_LivePath(benchmark::State& state) {
     state.counters["goal ratio"] = kGoalRatio;
     gProgramMBps = rate;
     state.counters["load 1 min at end"] = loadAverage();
+    state.counters["others on the core %"] = 100 * watch.othersShare();
     if (!pathOnly) path.reportLoss(state, "closed loop", firstMeasured, path.roundsSent());
 }
 BENCHMARK(BM_LivePath)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8)->Repetitions(5);
@@ -533,6 +542,7 @@ BENCHMARK(BM_LivePath)->Unit(benchmark::kMillisecond)->UseManualTime()->Iteratio
 // The stand-in offers a set rate (MB/s, the argument) for kPacedSeconds; nothing may be lost.
 void BM_LivePathPaced(benchmark::State& state) {
     state.counters["load 1 min"] = loadAverage();
+    const bench::CoreWatch watch(gHeldCore);
     LivePath path;
     if (!path.started() || !path.ready()) {
         state.SkipWithError("the program did not start, connect and record");
@@ -555,6 +565,12 @@ void BM_LivePathPaced(benchmark::State& state) {
     }
     state.counters["lost pings"] = static_cast<double>(lost);
     state.counters["load 1 min at end"] = loadAverage();
+    const double others = 100 * watch.othersShare();
+    state.counters["others on the core %"] = others;
+    // Said here too: a case that fails prints no counters.
+    std::printf("paced %lld MB/s: other processes took %.1f%% of the core meanwhile\n",
+                static_cast<long long>(state.range(0)), others);
+    std::fflush(stdout);
     if (lost > 0) state.SkipWithError("pings were lost at the offered rate");
 }
 BENCHMARK(BM_LivePathPaced)->Arg(120)->Arg(200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
@@ -568,6 +584,8 @@ double threadCpuSeconds(const std::string& wanted) {
 // takes; what the stand-in makes per second of its own core.
 void BM_StandinOffer(benchmark::State& state) {
     state.counters["load 1 min"] = loadAverage();
+    // The stand-in's pinger runs on other cores: its time is not the process's on the core.
+    const bench::CoreWatch watch(gHeldCore, [] { return bench::CoreWatch::processCpuSeconds() - threadCpuSeconds("SONAR_STANDIN"); });
     LivePath path(LivePath::Feed::StandinAsFastAsTheLinkTakes);
     if (!path.started() || !path.ready()) {
         state.SkipWithError("the program did not start, connect and record");
@@ -608,23 +626,19 @@ void BM_StandinOffer(benchmark::State& state) {
     }
     state.counters["goal ratio"] = kGoalOfferRatio;
     state.counters["load 1 min at end"] = loadAverage();
+    state.counters["others on the core %"] = 100 * watch.othersShare();
 }
 BENCHMARK(BM_StandinOffer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2)->Repetitions(3);
 
-// The whole process on one core: every thread made from here on inherits it.
+// The whole process on one core, the idlest it may use (or QV_BENCH_CPU's): every thread made
+// from here on inherits it.
 void pinToOneCore() {
-    cpu_set_t& allowed = gAllowedCores;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
-    int cpu = -1;
-    for (int c = 0; c < CPU_SETSIZE; ++c) {
-        if (CPU_ISSET(c, &allowed)) cpu = c;
-    }
-    if (const char* chosen = std::getenv("QV_BENCH_CPU")) cpu = std::atoi(chosen);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    if (sched_setaffinity(0, sizeof one, &one) == 0) std::printf("pinned to CPU %d\n", cpu);
+    std::vector<int> allowed;
+    gHeldCore = bench::holdToIdlestCores("the process", 1, "QV_BENCH_CPU", &allowed).numbers();
+    std::vector<int> others;
+    for (int c : allowed)
+        if (std::find(gHeldCore.begin(), gHeldCore.end(), c) == gHeldCore.end()) others.push_back(c);
+    gAllowedCores = bench::setOf(others.empty() ? allowed : others);
 }
 
 }  // namespace

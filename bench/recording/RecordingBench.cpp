@@ -8,7 +8,8 @@
 //
 // Prints MB/s of each, the ratios "ratio to same-durability write" (the goal, at least
 // "goal ratio" 0.9) and "ratio to write with one sync" (the recorder's rate over the
-// baseline's).
+// baseline's), and the machine's load ("load 1 min" at the start, "load 1 min at end"): the
+// syncs share the disk with whatever else runs.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "bench/recording/RecordBenchSupport.h"
+#include "bench/support/Spread.h"
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
 #include "core/app/COkarn2App.h"
@@ -53,6 +55,7 @@ std::vector<qv::SonarMessagePtr> pings() {
 }
 
 void BM_RecorderBesidePlainWrites(benchmark::State& state) {
+    state.counters["load 1 min"] = qv::bench::loadAverage();
     const auto folder = qv::bench::benchFolder("recording-bench");
     qv::COkarn2App app;
     app.systemType = qv::SystemType{8};
@@ -114,6 +117,7 @@ void BM_RecorderBesidePlainWrites(benchmark::State& state) {
     state.counters["ratio to same-durability write"] = recorderRate / durableRate;
     state.counters["goal ratio"] = kGoalRatio;
     state.counters["ratio to write with one sync"] = recorderRate / plainRate;
+    state.counters["load 1 min at end"] = qv::bench::loadAverage();
 }
 
 BENCHMARK(BM_RecorderBesidePlainWrites)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);

@@ -12,7 +12,8 @@
 // to plain write" and "ratio to same-durability write" (the writer's rate over the baseline's;
 // goal 0.9). Most of either's time is the flushes to disk, which other work on the machine
 // stretches: the seconds each spent in fdatasync are printed, and "ratio outside fdatasync"
-// compares the rest (encoding and the writes into the page cache).
+// compares the rest (encoding and the writes into the page cache). The machine's load is
+// printed beside them ("load 1 min" at the start, "load 1 min at end").
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,7 @@
 #include "core/bus/MessageProcessor.h"
 #include "core/settings/StorageIF.h"
 #include "bench/recording/RecordBenchSupport.h"
+#include "bench/support/Spread.h"
 #include "recording/processor/StorageDataProcessor.h"
 #include "recording/xtf/XtfRoute.h"
 #include "recording/xtf/XtfWriter.h"
@@ -46,6 +48,7 @@ public:
 };
 
 void BM_XtfSideScanBesidePlainWrites(benchmark::State& state) {
+    state.counters["load 1 min"] = qv::bench::loadAverage();
     const auto folder = benchFolder("xtf-bench");
     qv::COkarn2App app;
     app.systemType = qv::SystemType{kType};
@@ -119,6 +122,7 @@ void BM_XtfSideScanBesidePlainWrites(benchmark::State& state) {
     state.counters["baseline s in fdatasync"] = baselines.syncSeconds;
     state.counters["ratio outside fdatasync"] =
         (baselines.durableSeconds - baselines.syncSeconds) / (writerSeconds - writerSyncSeconds);
+    state.counters["load 1 min at end"] = qv::bench::loadAverage();
 }
 
 BENCHMARK(BM_XtfSideScanBesidePlainWrites)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);

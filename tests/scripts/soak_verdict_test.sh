@@ -6,7 +6,10 @@
 # did not end cleanly, no pings at all and a missing report each fail with their reason. The
 # fixture's lines are the programs' own closing lines; the memory samples fall 12 MiB a minute
 # from the end of the first minute, after a first sample far below them, so a growth taken
-# between two samples would read as a rise where the fit must say -12.
+# between two samples would read as a rise where the fit must say -12. Then ten-minute runs of
+# other shapes of memory: a heap that grows for five minutes and then holds, a leak all along
+# and a leak from the middle on; the fit from where the heap settled must tell the first from
+# the other two.
 #   tests/scripts/soak_verdict_test.sh PATH/TO/scripts/soak-verdict
 set -uo pipefail
 
@@ -89,13 +92,40 @@ done
 run="$work/growth"
 cp -r "$clean" "$run"
 out=$(bash "$verdict" "$run" 2>&1)
-for text in "memory growth since the rings filled: -12.000 MiB a minute (least squares over the 13 samples from 60 s to 120 s" \
+for text in "memory growth since the heap settled (60 s): -12.000 MiB a minute (least squares over the 13 samples from 60 s to 120 s" \
             "samples (s MiB):  60 988.0  65 987.0" \
+            "memory growth since the rings filled: -12.000 MiB a minute (least squares over the 13 samples from 60 s to 120 s" \
             "memory growth over the last half: -12.000 MiB a minute (least squares over the 13 samples from 60 s to 120 s" \
             "the stand-in sent 476000 pings (833000 messages, 23.8 GB) in 119 s: 200.0 MB/s taken" \
             "the stand-in offered 1000 pings a second a subsystem of the 1000 asked (100%, about 200 of the 200 MB/s asked)"; do
   [[ "$out" == *"$text"* ]] || { echo "FAIL: growth: output lacks \"$text\":"; sed 's/^/    /' <<<"$out"; failures=$((failures + 1)); }
 done
 
-[ "$failures" -eq 0 ] && echo "soak verdict: ${#cases[@]} cases and the growth fit pass"
+# Ten-minute runs, a sample every five seconds: MiB at t seconds | the second the heap must be
+# found settled at, from and to | the growth since then, MiB a minute, from and to | the growth
+# since the rings filled, from and to.
+shapes=(
+  "grows for five minutes then holds|t < 300 ? 900 + t / 60 * 5 : 925|200|300|-0.1|0.1|1.5|3"
+  "leaks all along|900 + t / 60 * 2|60|60|1.99|2.01|1.99|2.01"
+  "leaks from the middle on|t < 300 ? 900 : 900 + (t - 300) / 60 * 3|60|300|2.7|3.01|1|2.5"
+)
+for row in "${shapes[@]}"; do
+  IFS='|' read -r name curve settledFrom settledTo slopeFrom slopeTo filledFrom filledTo <<<"$row"
+  run="$work/memory-${name// /-}"
+  cp -r "$clean" "$run"
+  awk "BEGIN { for (t = 5; t <= 600; t += 5) print t, ($curve) * 1024 }" >"$run/rss.txt"
+  out=$(bash "$verdict" "$run" 2>&1)
+  settled=$(sed -n 's/^soak: memory growth since the heap settled (\([0-9]*\) s): \([-+][0-9.]*\) MiB a minute.*/\1 \2/p' <<<"$out")
+  filled=$(sed -n 's/^soak: memory growth since the rings filled: \([-+][0-9.]*\) MiB a minute.*/\1/p' <<<"$out")
+  if ! awk -v s="$settled" -v f="$filled" -v a="$settledFrom" -v b="$settledTo" -v lo="$slopeFrom" -v hi="$slopeTo" \
+         -v flo="$filledFrom" -v fhi="$filledTo" \
+         'BEGIN { n = split(s, p, " "); exit !(n == 2 && f != "" && p[1] >= a && p[1] <= b && p[2] >= lo && p[2] <= hi && f + 0 >= flo && f + 0 <= fhi) }'; then
+    echo "FAIL: memory that $name: settled at $settledFrom-$settledTo s growing $slopeFrom to $slopeTo MiB a minute, and $filledFrom to $filledTo since the rings filled, wanted:"
+    sed 's/^/    /' <<<"$out"
+    failures=$((failures + 1))
+  fi
+  [[ "$out" == *"memory growth over the last half: "* ]] || { echo "FAIL: memory that $name: no fit over the last half"; failures=$((failures + 1)); }
+done
+
+[ "$failures" -eq 0 ] && echo "soak verdict: ${#cases[@]} cases, the growth fit and ${#shapes[@]} shapes of memory pass"
 exit $((failures > 0))
