@@ -16,6 +16,7 @@
 
 #include "common/settings/ProfileSection.h"
 #include "engine/window/MonitorDialogs.h"
+#include "ui/InfoBox.h"
 #include "ui/ScreenColormap.h"
 #include "ui/WindowPlacement.h"
 
@@ -300,7 +301,11 @@ void EngineMainWindow::resetDialogs() {
 }
 
 void EngineMainWindow::showAbout() {
-    QMessageBox::about(this, "About Sondrel", QStringLiteral("Sondrel\nBathymetry engine, version ") + QV_VERSION);
+    QMessageBox box(QMessageBox::Information, "About Sondrel",
+                    QStringLiteral("Sondrel\nBathymetry engine, version ") + QV_VERSION, QMessageBox::Ok, this);
+    // Minimising it would take the engine's window and its monitors with it.
+    ui::keepInfoBoxUp(box);
+    box.exec();
 }
 
 void EngineMainWindow::saveAll() {

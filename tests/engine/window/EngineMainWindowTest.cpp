@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <QLabel>
 
@@ -13,6 +14,7 @@
 #include "engine/window/EngineMainWindow.h"
 #include "tests/engine/window/TickFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 
 namespace qv::engine::test {
 namespace {
@@ -62,6 +64,31 @@ TEST_F(EngineWindowTest, TitleMenuAndNoCloseButton) {
         EXPECT_EQ(a->isCheckable(), i.checkable) << i.text;
     }
     EXPECT_EQ(w->action(EngineMainWindow::kResetDialogs)->statusTip(), "Reset Dialogs to default sizes and positions");
+}
+
+// Minimised, the About box comes straight back: a window manager would take the engine's
+// window and its monitors with it.
+TEST_F(EngineWindowTest, TheAboutBoxOffersNoMinimiseAndComesBackWhenMinimised) {
+    auto w = open();
+    QString title;
+    bool minimiseOffered = true;
+    bool cameBack = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        minimiseOffered = box->windowFlags() & Qt::WindowMinimizeButtonHint;
+        box->setWindowState(box->windowState() | Qt::WindowMinimized);
+        cameBack = qv::test::waitUntil([&] {
+            QApplication::processEvents();
+            return !box->isMinimized();
+        });
+        box->done(0);
+    });
+    w->trigger(EngineMainWindow::kAbout);
+    EXPECT_EQ(title, "About Sondrel");
+    EXPECT_FALSE(minimiseOffered);
+    EXPECT_TRUE(cameBack);
 }
 
 TEST_F(EngineWindowTest, CountersAsFormattedAndTheChangingAltitudeInRed) {
