@@ -25,6 +25,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 #include "apps/glimmark/GlimmarkProgram.h"
@@ -139,9 +140,13 @@ protected:
                 EXPECT_FALSE(f.intersects(r)) << name << " " << text(f) << " covers the main window's " << part << " "
                                               << text(r);
             }
+        // Glimmark is a program of its own: it knows where Quorvane's arrangement puts the main
+        // window and the waterfalls, not where the operator left a readout.
+        const bool glimmark = std::string_view(window.metaObject()->className()).starts_with("qv::glimmark::");
         std::string covered;
         for (const auto& [what, r] : w.rather)
-            if (f.intersects(r)) covered += (covered.empty() ? "" : ", ") + what + " " + text(r);
+            if (f.intersects(r) && !(glimmark && what.starts_with("readout")))
+                covered += (covered.empty() ? "" : ", ") + what + " " + text(r);
         if (covered.empty()) return;
         if (const std::optional<QRect> free = freePlace(f.size(), w, available))
             ADD_FAILURE() << name << " " << text(f) << " covers " << covered << " though " << text(*free) << " is free";
