@@ -47,8 +47,9 @@ QRect freePlaceOnScreen(const QRect& frame, const std::vector<QRect>& keepClear,
 
 // Where a window whose frame rectangle is `frame` goes when every place meets something the
 // operator watches: the place on the screen's available area (the frame made no larger than it)
-// that meets none of `never` and covers the least of `rather` (summed areas), the nearest to
-// where it is among equals. Invalid where every place meets `never`.
+// that meets none of `never` and covers the least of `rather` (summed areas: a rectangle listed
+// twice counts twice), the nearest to where it is among equals. Invalid where every place meets
+// `never`.
 QRect leastCoveringPlace(const QRect& frame, const std::vector<QRect>& never, const std::vector<QRect>& rather,
                          const QRect& screen);
 

@@ -241,16 +241,45 @@ void ChildWindowPlacement::placeReadout(ChildRow row) {
     // screen's, or over the bars): clear of the other readouts, the transmitting waterfalls,
     // the windows open beside and every title bar; where nothing is free, over the least of
     // them, never over the frame's bars.
+    // The frame's own controls under its toolbars stay in sight where there is room elsewhere;
+    // a readout or a transmitting waterfall counts twice where nothing is free, so that a
+    // readout rather covers a waterfall that is not transmitting or the frame's controls.
     std::vector<QRect> never = keepClear;
-    for (const QRect& r : watchedOnScreen(window)) keepClear.push_back(r);
+    // (A maximised frame is the whole screen: every place is over it.)
+    if (!parts_.frame.isMaximized()) keepClear.push_back(parts_.frame.frameGeometry());
+    for (const QRect& r : watchedOnScreen(window)) keepClear.insert(keepClear.end(), {r, r});
     for (const QRect& r : otherWindowsOnScreen(window)) keepClear.push_back(r);
     for (const QRect& r : ui::titleBarsOnScreen(window, ui::frameMarginsOf(parts_.frame)))
         keepClear.push_back(r);
     placeClear(*window, corner, std::move(keepClear), QSize(), false, std::move(never));
+    std::erase_if(placedFree_, [&](const auto& placed) { return placed.first == row; });
+    placedFree_.emplace_back(row, ui::expectedFrameOf(*window, expectedFrameMargins(*window)));
     // Reopened before the frame is framed (at start-up): neither frame's margins are known
     // yet, so a stored corner would become the client area's (a title bar higher at every
     // start), and the frame's bottom is still to move.
     placeWhenFramed(row);
+}
+
+void ChildWindowPlacement::transmittingMayHaveChanged() {
+    std::vector<QRect> now;
+    if (parts_.transmittingWaterfalls)
+        for (const QWidget* waterfall : parts_.transmittingWaterfalls())
+            if (waterfall) now.push_back(waterfall->frameGeometry());
+    if (now == lastTransmitting_) return;
+    lastTransmitting_ = now;
+    const auto placed = placedFree_;
+    for (const auto& placedOne : placed) {
+        const ChildRow row = placedOne.first;
+        const QRect& at = placedOne.second;
+        const ui::ChildWindow* window = children_.window(row);
+        if (!window || !window->isVisible()) continue;
+        // Moved by the operator since: left where it is.
+        if (ui::expectedFrameOf(*window, expectedFrameMargins(*window)) != at) continue;
+        const std::vector<QRect> watched = watchedOnScreen(window);
+        if (std::none_of(watched.begin(), watched.end(), [&](const QRect& r) { return r.intersects(at); }))
+            continue;
+        placeReadout(row);
+    }
 }
 
 void ChildWindowPlacement::placeWhenFramed(ChildRow row) {

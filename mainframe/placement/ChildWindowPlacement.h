@@ -62,6 +62,11 @@ public:
     void placeWhenFramed(ChildRow row);
     // The frame moved: once the window manager framed it, the windows noted are placed again.
     void frameMoved();
+    // The waterfalls that transmit changed (the sonar starts after the windows are restored):
+    // a readout this placement put where nothing was watched, and that stands there still, is
+    // placed again clear of them. Called from the frame's periodic update; cheap when nothing
+    // changed.
+    void transmittingMayHaveChanged();
     // A window opened over the frame's menu bar, toolbars or status lines, a readout or a
     // transmitting waterfall goes down to the nearest place on the screen clear of them and of
     // the title bars beside it; elsewhere it stays. Where no place is clear of all, it takes the
@@ -105,6 +110,11 @@ private:
     // Readouts and bathymetry displays placed before the frame was framed, to be placed again
     // once it is.
     std::vector<ChildRow> placeWhenFramed_;
+    // The readouts this placement chose a place for (none stored, or a stored one that had to
+    // move), with the frame it gave each: one the operator has moved since is left alone.
+    std::vector<std::pair<ChildRow, QRect>> placedFree_;
+    // The transmitting waterfalls' frames when last looked at.
+    std::vector<QRect> lastTransmitting_;
 };
 
 }  // namespace qv

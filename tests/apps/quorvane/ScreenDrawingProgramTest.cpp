@@ -140,6 +140,8 @@ protected:
                 EXPECT_FALSE(f.intersects(r)) << name << " " << text(f) << " covers the main window's " << part << " "
                                               << text(r);
             }
+        // The waterfall frames stand where the arrangement puts them, under the readouts.
+        if (window.inherits("qv::MiniFrame")) return;
         // Glimmark is a program of its own: it knows where Quorvane's arrangement puts the main
         // window and the waterfalls, not where the operator left a readout.
         const bool glimmark = std::string_view(window.metaObject()->className()).starts_with("qv::glimmark::");
@@ -148,7 +150,7 @@ protected:
             if (f.intersects(r) && !(glimmark && what.starts_with("readout")))
                 covered += (covered.empty() ? "" : ", ") + what + " " + text(r);
         if (covered.empty()) return;
-        if (const std::optional<QRect> free = freePlace(f.size(), w, available))
+        if (const std::optional<QRect> free = freePlace(f.size(), w, available, *frame))
             ADD_FAILURE() << name << " " << text(f) << " covers " << covered << " though " << text(*free) << " is free";
     }
 
@@ -200,8 +202,10 @@ protected:
         return w;
     }
 
-    // A place of the size on the screen that meets nothing watched, looked for every few pixels.
-    static std::optional<QRect> freePlace(QSize size, const Watched& w, const QRect& screen) {
+    // A place of the size on the screen that meets nothing watched, nor the main window's
+    // controls under its toolbars unless it fills the screen, looked for every few pixels.
+    static std::optional<QRect> freePlace(QSize size, Watched w, const QRect& screen, const CMainFrame& frame) {
+        if (!frame.isMaximized()) w.never.emplace_back("main window", frame.frameGeometry());
         constexpr int kStep = 8;
         for (int y = screen.top(); y + size.height() <= screen.bottom() + 1; y += kStep)
             for (int x = screen.left(); x + size.width() <= screen.right() + 1; x += kStep) {
