@@ -91,4 +91,8 @@ const CSubBottomData* AssemblyDisplayWindow::document() const {
     return displays_.document();
 }
 
+std::vector<const QWidget*> AssemblyDisplayWindow::transmittingWaterfalls() const {
+    return displays_.transmittingFrames();
+}
+
 }  // namespace qv

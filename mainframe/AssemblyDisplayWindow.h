@@ -26,6 +26,7 @@ public:
     const CSubBottomData* document() const override;
     DisplayState* displayState() override;
     std::optional<CursorReadout> cursorReadout() override;
+    std::vector<const QWidget*> transmittingWaterfalls() const override;
 
 private:
     DisplayWindowAssembly& displays_;

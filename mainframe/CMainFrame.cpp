@@ -132,6 +132,11 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
             .statusLines =
                 [this] {
                     return std::vector<const QWidget*>{statusBar_, statusBar2_};
+                },
+            .transmittingWaterfalls =
+                [this] {
+                    return displayWindow_ ? displayWindow_->transmittingWaterfalls()
+                                          : std::vector<const QWidget*>{};
                 }},
         *children_);
     captures_ = std::make_unique<ImageCaptureWindows>(*children_);

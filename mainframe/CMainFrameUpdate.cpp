@@ -62,6 +62,7 @@ bool CMainFrame::updateIfDue() {
 void CMainFrame::updateOnTick() {
     ++updates_;
     COkarn2App& app = services_.app;
+    placement_->transmittingMayHaveChanged();
 
     std::string title;
     if (app.takeTitleChange(title)) setTitle(title);

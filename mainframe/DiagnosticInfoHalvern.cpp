@@ -15,7 +15,7 @@ DiagnosticInfoHalvern::DiagnosticInfoHalvern(const COkarn2App& app, const Genera
     reset_->setObjectName(QStringLiteral("resetHalvern"));
     reset_->setProperty("controlId", kResetControlId);
     reset_->setAutoDefault(false);
-    reset_->setGeometry(panel_.width() - 140, panel_.height() - 40, 130, 28);
+    reset_->resize(130, 28);
     connect(reset_, &QPushButton::clicked, this, &DiagnosticInfoHalvern::onResetHalvern);
 }
 
@@ -63,6 +63,8 @@ void DiagnosticInfoHalvern::paintPanel() {
     drawColumns(painter, text_.lines, kColumns, [this](int line) {
         return (line == 0 && text_.line0Red) || (line == 1 && text_.line1Red) || (line == 50 && overflowAlert());
     });
+    painter.end();
+    fitToPanel(reset_);
 }
 
 void DiagnosticInfoHalvern::onResetHalvern() {

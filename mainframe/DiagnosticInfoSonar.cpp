@@ -94,9 +94,12 @@ void DiagnosticInfoSonar::paintPanel() {
         painter.setPen(QPen(Qt::black));
         painter.drawEllipse(box);
         lampBoxes_[static_cast<size_t>(k)] = box;
+        noteDrawn(box);
         drawLine(painter, kLampLabels[static_cast<size_t>(k)], left - 9, 253, false, false);
         left += kLampStep;
     }
+    painter.end();
+    fitToPanel();
 }
 
 void DiagnosticInfoSonar::toggleDetailView() {

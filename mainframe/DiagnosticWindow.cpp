@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 
 namespace qv {
 
@@ -49,8 +50,27 @@ void DiagnosticWindow::accept() {
     ChildWindow::accept();
 }
 
+void DiagnosticWindow::setVisible(bool visible) {
+    if (visible && !isVisible()) refresh();
+    ChildWindow::setVisible(visible);
+}
+
+void DiagnosticWindow::fitToPanel(QPushButton* extra) {
+    constexpr int kGap = 8;
+    const QRect used = drawn_.isValid() ? drawn_ : QRect(0, 0, 1, 1);
+    int buttons = done_->width();
+    if (extra && !extra->isHidden()) buttons += kGap + extra->width();
+    const int width = std::min(panel_.width(), std::max(used.right() + 1 + kGap, buttons + 2 * kGap));
+    const int buttonsTop = used.bottom() + 1 + kGap;
+    done_->move(width - kGap - done_->width(), buttonsTop);
+    if (extra) extra->move(done_->x() - kGap - extra->width(), buttonsTop);
+    const QSize fitted(width, buttonsTop + done_->height() + kGap);
+    if (size() != fitted) setFixedSize(fitted);
+}
+
 void DiagnosticWindow::beginPanel(QPainter& painter) {
     ++paintCount_;
+    drawn_ = QRect();
     panel_.fill(face_);
     painter.setFont(font_);
     painter.setBackgroundMode(Qt::OpaqueMode);
@@ -64,6 +84,7 @@ void DiagnosticWindow::drawLine(QPainter& painter, const std::string& text, int 
     const int width = painter.fontMetrics().horizontalAdvance(shown);
     const int height = painter.fontMetrics().height();
     const QRect box(right ? x - width : x, y, width, height);
+    noteDrawn(box);
     painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, shown);
 }
 
@@ -77,6 +98,7 @@ void DiagnosticWindow::drawColumns(QPainter& painter, std::span<const std::strin
 
 void DiagnosticWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    painter.fillRect(rect(), face_);
     painter.drawImage(0, 0, panel_);
 }
 

@@ -59,6 +59,9 @@ public:
 
     // "Done": the latch and the overflow alert end, the window hides.
     void accept() override;
+    // Shown with what it shows now, at the size that holds it: the window is placed on the
+    // screen as it shows, and must not grow over its neighbours afterwards.
+    void setVisible(bool visible) override;
 
     const QImage& panel() const { return panel_; }
     int paintCount() const { return paintCount_; }
@@ -92,6 +95,12 @@ protected:
     void drawColumns(QPainter& painter, std::span<const std::string> lines, std::span<const Column> columns,
                      const std::function<bool(int line)>& red) const;
     void paintEvent(QPaintEvent* event) override;
+    // After a paint of the panel: the window as large as what was drawn (a panel made for every
+    // line a sonar can report leaves most of it empty on most sonars, and is wider than a
+    // 1024-pixel screen), its buttons in a row under it at the right, `extra` left of "Done".
+    void fitToPanel(QPushButton* extra = nullptr);
+    // Counts a part of the panel as drawn (a lamp and its label).
+    void noteDrawn(const QRect& box) const { drawn_ |= box; }
 
     const COkarn2App& app_;
     const GeneralSettings& general_;
@@ -105,6 +114,8 @@ private:
     QPushButton* done_ = nullptr;
     bool overflowAlert_ = false;
     int paintCount_ = 0;
+    // What the last paint of the panel drew; its painting functions stay const.
+    mutable QRect drawn_;
 };
 
 }  // namespace qv

@@ -5,9 +5,12 @@
 // displays window; tests plug in a recorder.
 
 #include <optional>
+#include <vector>
 
 #include "common/settings/WindowPlacement.h"
 #include "mainframe/StatusLine.h"
+
+class QWidget;
 
 namespace qv {
 
@@ -47,6 +50,9 @@ public:
     // The view under the mouse (side-scan first, else sub-bottom) refreshes the document's
     // cursor readout, which is returned; none while no waterfall had the mouse.
     virtual std::optional<CursorReadout> cursorReadout() { return std::nullopt; }
+    // The floating waterfall frames shown now whose sonar channel transmits (what the operator
+    // watches, kept clear by the windows opened beside the frame); none without floating frames.
+    virtual std::vector<const QWidget*> transmittingWaterfalls() const { return {}; }
 };
 
 }  // namespace qv

@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 namespace qv::ui {
 
@@ -161,6 +163,76 @@ QRect freePlaceOnScreen(const QRect& frame, const std::vector<QRect>& keepClear,
         }
     }
     return f;
+}
+
+QRect leastCoveringPlace(const QRect& frame, const std::vector<QRect>& never, const std::vector<QRect>& rather,
+                         const QRect& screen) {
+    if (!screen.isValid()) return {};
+    const QSize size = frame.size().boundedTo(screen.size());
+    const int lastX = screen.right() + 1 - size.width();
+    const int lastY = screen.bottom() + 1 - size.height();
+    // The best place touches an edge of the screen or of a rectangle on each axis: those
+    // lines, and where the window is now, are all the places to try.
+    std::vector<int> xs{frame.left(), screen.left(), lastX};
+    std::vector<int> ys{frame.top(), screen.top(), lastY};
+    for (const std::vector<QRect>* rects : {&never, &rather}) {
+        for (const QRect& r : *rects) {
+            xs.push_back(r.right() + 1);
+            xs.push_back(r.left() - size.width());
+            ys.push_back(r.bottom() + 1);
+            ys.push_back(r.top() - size.height());
+        }
+    }
+    auto usable = [](std::vector<int>& v, int first, int last) {
+        for (int& x : v) x = std::clamp(x, first, last);
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    };
+    usable(xs, screen.left(), lastX);
+    usable(ys, screen.top(), lastY);
+    QRect best;
+    int64_t bestCovered = 0;
+    int64_t bestDistance = 0;
+    for (const int y : ys) {
+        for (const int x : xs) {
+            const QRect place(QPoint(x, y), size);
+            if (std::any_of(never.begin(), never.end(), [&](const QRect& k) { return k.intersects(place); })) continue;
+            int64_t covered = 0;
+            for (const QRect& r : rather) {
+                const QRect met = r & place;
+                if (!met.isEmpty()) covered += int64_t{met.width()} * met.height();
+            }
+            const int64_t dx = x - frame.left();
+            const int64_t dy = y - frame.top();
+            const int64_t distance = dx * dx + dy * dy;
+            if (!best.isValid() || covered < bestCovered || (covered == bestCovered && distance < bestDistance)) {
+                best = place;
+                bestCovered = covered;
+                bestDistance = distance;
+            }
+        }
+    }
+    return best;
+}
+
+QRect tallestFreeBand(const std::vector<QRect>& never, const QRect& screen) {
+    if (!screen.isValid()) return {};
+    std::vector<std::pair<int, int>> taken;  // rows [top, bottom] a rectangle takes
+    for (const QRect& r : never)
+        if (r.bottom() >= screen.top() && r.top() <= screen.bottom()) taken.emplace_back(r.top(), r.bottom());
+    std::sort(taken.begin(), taken.end());
+    QRect best;
+    int from = screen.top();
+    auto consider = [&](int top, int bottom) {
+        if (bottom >= top && bottom - top + 1 > best.height())
+            best = QRect(screen.left(), top, screen.width(), bottom - top + 1);
+    };
+    for (const auto& [top, bottom] : taken) {
+        consider(from, top - 1);
+        from = std::max(from, bottom + 1);
+    }
+    consider(from, screen.bottom());
+    return best;
 }
 
 bool scrollToHeight(QWidget& window, int height) {

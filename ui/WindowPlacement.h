@@ -52,6 +52,19 @@ QRect clientRectOnScreen(const QRect& frame, const QMargins& margins, const QRec
 // screen's top left. Where nothing is free it stays where it was, brought onto the screen.
 QRect freePlaceOnScreen(const QRect& frame, const std::vector<QRect>& keepClear, const QRect& screen);
 
+// Where a window whose frame rectangle is `frame` goes when every place meets something the
+// operator watches: the place on the screen's available area (the frame made no larger than it)
+// that meets none of `never` and covers the least of `rather` (summed areas: a rectangle listed
+// twice counts twice), the nearest to where it is among equals. Invalid where every place meets
+// `never`.
+QRect leastCoveringPlace(const QRect& frame, const std::vector<QRect>& never, const std::vector<QRect>& rather,
+                         const QRect& screen);
+
+// The tallest band of the screen's available area, full width, that meets none of `never`
+// (the rows between the main window's toolbars and its status lines, or under them); its
+// height is what a window too tall for any free place may take.
+QRect tallestFreeBand(const std::vector<QRect>& never, const QRect& screen);
+
 // Makes a window whose client area is taller than `height` that tall, its contents scrolling
 // down (a dialog made for a larger screen, whose last rows and buttons would lie past a narrow
 // screen's bottom edge): the first time, its layout moves into a scroll area. A window without

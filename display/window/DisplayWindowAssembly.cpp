@@ -4,6 +4,7 @@
 
 #include "core/app/COkarn2App.h"
 #include "core/sonar/TransmitState.h"
+#include "core/sonarif/SonarIF.h"
 #include "display/document/CSubBottomData.h"
 #include "display/frames/MiniFrame.h"
 #include "display/frames/MiniFrameSB.h"
@@ -129,6 +130,29 @@ void DisplayWindowAssembly::makeDisplays(const FloatingFramePlan& plan) {
 MiniFrame* DisplayWindowAssembly::floatingFrame(FloatingFrameSlot slot) const {
     const auto i = static_cast<size_t>(slot);
     return i < floating_.size() ? floating_[i] : nullptr;
+}
+
+std::vector<const QWidget*> DisplayWindowAssembly::transmittingFrames() const {
+    std::vector<const QWidget*> frames;
+    const uint32_t pinging = services_.transmit ? services_.transmit->pingFlags() : 0;
+    const bool subBottom = services_.sonar && services_.sonar->getSubsystemConfig(0).SonarOn != 0;
+    auto transmits = [&](FloatingFrameSlot slot) {
+        switch (slot) {
+            case FloatingFrameSlot::MotionTolerant: return pinging != 0;
+            case FloatingFrameSlot::LowFrequency: return (pinging & TransmitState::kLowFrequency) != 0;
+            case FloatingFrameSlot::HighFrequency: return (pinging & TransmitState::kHighFrequency) != 0;
+            case FloatingFrameSlot::VeryHighFrequency: return (pinging & TransmitState::kVeryHighFrequency) != 0;
+            case FloatingFrameSlot::SubBottom:
+            case FloatingFrameSlot::SubBottom2: return subBottom;
+        }
+        return false;
+    };
+    for (size_t i = 0; i < floating_.size(); ++i) {
+        const MiniFrame* frame = floating_[i];
+        if (frame && frame->isVisible() && !frame->isMinimized() && transmits(static_cast<FloatingFrameSlot>(i)))
+            frames.push_back(frame);
+    }
+    return frames;
 }
 
 void DisplayWindowAssembly::applySideScanLayout() {

@@ -98,6 +98,11 @@ public:
     CSplitterFrame* paneFrame() const { return paneFrame_; }
     // The floating frame of the slot, when the arrangement made one.
     MiniFrame* floatingFrame(FloatingFrameSlot slot) const;
+    // The floating frames shown now whose waterfalls the sonar is asked to fill: a side-scan
+    // frame while its frequency pings (the motion-tolerant one while any side-scan frequency
+    // does), a sub-bottom frame while the sub-bottom transmits. The operator watches these, so
+    // no other window opens over them.
+    std::vector<const QWidget*> transmittingFrames() const;
 
     // The pinging frequencies changed: the pane frame and the side-scan floating frames lay
     // their panes out again.

@@ -1,5 +1,6 @@
 #include "mainframe/placement/ChildWindowPlacement.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
@@ -51,9 +52,44 @@ std::vector<QRect> ChildWindowPlacement::framePartsOnScreen() const {
 }
 
 QMargins ChildWindowPlacement::expectedFrameMargins(const QWidget& window) const {
-    // Until the window manager has framed a window, its frame is taken as the frame's.
+    // Until the window manager has framed a window, its frame is taken as the frame's; a
+    // maximised frame has lost its borders (and a window manager's grip along its bottom), so
+    // then as that of another window shown normally, where there is one.
     const QMargins own = ui::frameMarginsOf(window);
-    return own.isNull() ? ui::frameMarginsOf(parts_.frame) : own;
+    if (!own.isNull()) return own;
+    if (parts_.frame.isMaximized()) {
+        for (const QWidget* top : QApplication::topLevelWidgets()) {
+            if (top == &window || top == &parts_.frame || !top->isVisible() || top->isMinimized() ||
+                top->isMaximized() || top->windowType() == Qt::Popup || top->windowType() == Qt::ToolTip)
+                continue;
+            const QMargins other = ui::frameMarginsOf(*top);
+            if (!other.isNull()) return other;
+        }
+    }
+    return ui::frameMarginsOf(parts_.frame);
+}
+
+std::vector<QRect> ChildWindowPlacement::watchedOnScreen(const QWidget* except) const {
+    std::vector<QRect> watched;
+    for (const ReadoutSpec& readout : floatingReadouts()) {
+        const ui::ChildWindow* shown = children_.window(readout.row);
+        if (shown && shown != except && shown->isVisible() && !shown->isMinimized())
+            watched.push_back(ui::expectedFrameOf(*shown, ui::frameMarginsOf(parts_.frame)));
+    }
+    if (parts_.transmittingWaterfalls)
+        for (const QWidget* waterfall : parts_.transmittingWaterfalls())
+            if (waterfall && waterfall != except) watched.push_back(waterfall->frameGeometry());
+    return watched;
+}
+
+std::vector<QRect> ChildWindowPlacement::otherWindowsOnScreen(const QWidget* except) const {
+    std::vector<QRect> frames;
+    for (const QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == except || top == &parts_.frame || !top->isVisible() || top->isMinimized()) continue;
+        if (top->windowType() == Qt::Popup || top->windowType() == Qt::ToolTip) continue;
+        frames.push_back(ui::expectedFrameOf(*top, ui::frameMarginsOf(parts_.frame)));
+    }
+    return frames;
 }
 
 void ChildWindowPlacement::placeClearOfParts(QWidget& window) {
@@ -61,43 +97,65 @@ void ChildWindowPlacement::placeClearOfParts(QWidget& window) {
     if (!screen) return;
     const QRect available = screen->availableGeometry();
     const QMargins margins = expectedFrameMargins(window);
-    const QRect frame = window.geometry().marginsAdded(margins);
+    QRect frame = window.geometry().marginsAdded(margins);
     const std::vector<QRect> parts = withRoom(framePartsOnScreen());
+    const std::vector<QRect> watched = withRoom(watchedOnScreen(&window));
     auto meets = [](const QRect& place, std::span<const QRect> keepClear) {
         return std::any_of(keepClear.begin(), keepClear.end(),
                            [&](const QRect& k) { return k.intersects(place); });
     };
-    if (!meets(frame, parts)) return;
-    // Down from where it was, clear of the parts and of the title bars of the windows beside;
-    // a window too tall for that clear of the parts alone; one too tall for any place clear of
-    // them at least under the menu bar and the toolbars, where the operator's clicks go.
-    std::vector<QRect> keepClear = parts;
-    for (const QRect& r :
-         withRoom(ui::titleBarsOnScreen(&window, ui::frameMarginsOf(parts_.frame))))
-        keepClear.push_back(r);
+    if (!meets(frame, parts) && !meets(frame, watched) && available.contains(frame)) return;
+    // Down from where it was, clear of the parts, what the operator watches and the title bars
+    // of the windows beside; a window too tall for that clear of the parts and what is watched
+    // alone.
+    std::vector<QRect> clear = parts;
+    clear.insert(clear.end(), watched.begin(), watched.end());
+    const std::vector<QRect> titleBars =
+        withRoom(ui::titleBarsOnScreen(&window, ui::frameMarginsOf(parts_.frame)));
+    std::vector<QRect> keepClear = clear;
+    keepClear.insert(keepClear.end(), titleBars.begin(), titleBars.end());
     QRect place = ui::freePlaceOnScreen(frame, keepClear, available);
-    if (meets(place, parts)) place = ui::freePlaceOnScreen(frame, parts, available);
-    if (meets(place, parts)) {
-        const std::vector<QRect> top = withRoom(topPartsOnScreen());
-        place = ui::freePlaceOnScreen(frame, top, available);
-        if (meets(place, top)) {
-            // Taller than the screen's room under them (a dialog made for a larger screen on a
-            // narrow one): right under them, as low as the room, its contents scrolling down
-            // to its last rows and buttons.
-            int under = available.top();
-            for (const QRect& k : top) under = std::max(under, k.bottom() + 1);
-            place.moveTop(under);
-            if (ui::scrollToHeight(
-                    window, available.bottom() + 1 - under - margins.top() - margins.bottom()))
-                place.setSize(window.size().grownBy(margins));
+    if (meets(place, clear)) place = ui::freePlaceOnScreen(frame, clear, available);
+    if (meets(place, clear)) {
+        // No room clear of everything (a narrow screen): the place that hides the least of the
+        // readouts, waterfalls and title bars, and never the frame's bars.
+        std::vector<QRect> rather = watched;
+        rather.insert(rather.end(), titleBars.begin(), titleBars.end());
+        place = ui::leastCoveringPlace(frame, parts, rather, available);
+        if (!place.isValid()) {
+            // Taller than any room between the frame's bars (a dialog made for a larger screen
+            // on a narrow one): as low as the tallest room, its contents scrolling down to its
+            // last rows and buttons.
+            const QRect band = ui::tallestFreeBand(parts, available);
+            if (band.isValid() &&
+                ui::scrollToHeight(window, band.height() - margins.top() - margins.bottom())) {
+                frame = QRect(QPoint(frame.left(), band.top()), window.size().grownBy(margins));
+                place = ui::leastCoveringPlace(frame, parts, rather, available);
+            }
         }
+        if (!place.isValid()) place = placeUnderTop(window, frame, margins, available);
     }
     putFrame(window, place, margins);
 }
 
+QRect ChildWindowPlacement::placeUnderTop(QWidget& window, const QRect& frame, const QMargins& margins,
+                                          const QRect& available) const {
+    // Clear of the menu bar and the toolbars at least, where the operator's clicks go.
+    const std::vector<QRect> top = withRoom(topPartsOnScreen());
+    QRect place = ui::freePlaceOnScreen(frame, top, available);
+    if (std::none_of(top.begin(), top.end(), [&](const QRect& k) { return k.intersects(place); }))
+        return place;
+    int under = available.top();
+    for (const QRect& k : top) under = std::max(under, k.bottom() + 1);
+    place.moveTop(under);
+    if (ui::scrollToHeight(window, available.bottom() + 1 - under - margins.top() - margins.bottom()))
+        place.setSize(window.size().grownBy(margins));
+    return place;
+}
+
 void ChildWindowPlacement::placeClear(ui::ChildWindow& window, QPoint corner,
                                       std::vector<QRect> keepClear, QSize largest,
-                                      bool keepWhereItIs) {
+                                      bool keepWhereItIs, std::vector<QRect> never) {
     const QScreen* screen = parts_.frame.screen();
     if (!screen) return;
     const QMargins margins = expectedFrameMargins(window);
@@ -109,7 +167,16 @@ void ChildWindowPlacement::placeClear(ui::ChildWindow& window, QPoint corner,
     const bool keep = keepWhereItIs && screen->availableGeometry().contains(frame) &&
                       std::none_of(keepClear.begin(), keepClear.end(),
                                    [&](const QRect& k) { return k.intersects(frame); });
-    if (!keep) frame = ui::freePlaceOnScreen(frame, keepClear, screen->availableGeometry());
+    if (!keep) {
+        const QRect available = screen->availableGeometry();
+        frame = ui::freePlaceOnScreen(frame, keepClear, available);
+        const bool met = std::any_of(keepClear.begin(), keepClear.end(),
+                                     [&](const QRect& k) { return k.intersects(frame); });
+        if (met && !never.empty()) {
+            const QRect least = ui::leastCoveringPlace(frame, withRoom(std::move(never)), keepClear, available);
+            if (least.isValid()) frame = least;
+        }
+    }
     putFrame(window, frame, margins);
 }
 
@@ -190,23 +257,66 @@ void ChildWindowPlacement::placeReadout(ChildRow row) {
     if (!window || !screen) return;
     const ReadoutPosition& at = children_.position(row);
     std::vector<QRect> keepClear = framePartsOnScreen();
+    const bool stored = !(at == ReadoutPosition{});
     QPoint corner(at.left, at.top);
-    if (at == ReadoutPosition{}) {
-        // No stored position: under the frame, at the left, past the other readouts and
-        // every title bar.
+    if (stored) {
+        // A place of the operator's stays while the readout lies whole on the screen clear of
+        // the frame's bars, whatever it stands over.
+        const QRect frame(corner, window->size().grownBy(expectedFrameMargins(*window)));
+        const std::vector<QRect> bars = withRoom(keepClear);
+        if (screen->availableGeometry().contains(frame) &&
+            std::none_of(bars.begin(), bars.end(), [&](const QRect& k) { return k.intersects(frame); })) {
+            placeClear(*window, corner, std::move(keepClear), QSize(), true);
+            placeWhenFramed(row);
+            return;
+        }
+    } else {
         corner = QPoint(screen->availableGeometry().left() + kReadoutDefaultLeft,
                         parts_.frame.frameGeometry().bottom() + 1);
-        std::vector<ChildRow> readouts;
-        for (const ReadoutSpec& other : floatingReadouts()) readouts.push_back(other.row);
-        for (const QRect& r : openFrames(readouts, row)) keepClear.push_back(r);
-        for (const QRect& r : ui::titleBarsOnScreen(window, ui::frameMarginsOf(parts_.frame)))
-            keepClear.push_back(r);
     }
-    placeClear(*window, corner, std::move(keepClear), QSize(), !(at == ReadoutPosition{}));
+    // No stored position (under the frame, at the left), or one that must move (another
+    // screen's, or over the bars): clear of the other readouts, the transmitting waterfalls,
+    // the windows open beside and every title bar; where nothing is free, over the least of
+    // them, never over the frame's bars.
+    // The frame's own controls under its toolbars stay in sight where there is room elsewhere;
+    // a readout or a transmitting waterfall counts twice where nothing is free, so that a
+    // readout rather covers a waterfall that is not transmitting or the frame's controls.
+    std::vector<QRect> never = keepClear;
+    // (A maximised frame is the whole screen: every place is over it.)
+    if (!parts_.frame.isMaximized()) keepClear.push_back(parts_.frame.frameGeometry());
+    for (const QRect& r : watchedOnScreen(window)) keepClear.insert(keepClear.end(), {r, r});
+    for (const QRect& r : otherWindowsOnScreen(window)) keepClear.push_back(r);
+    for (const QRect& r : ui::titleBarsOnScreen(window, ui::frameMarginsOf(parts_.frame)))
+        keepClear.push_back(r);
+    placeClear(*window, corner, std::move(keepClear), QSize(), false, std::move(never));
+    std::erase_if(placedFree_, [&](const auto& placed) { return placed.first == row; });
+    placedFree_.emplace_back(row, ui::expectedFrameOf(*window, expectedFrameMargins(*window)));
     // Reopened before the frame is framed (at start-up): neither frame's margins are known
     // yet, so a stored corner would become the client area's (a title bar higher at every
     // start), and the frame's bottom is still to move.
     placeWhenFramed(row);
+}
+
+void ChildWindowPlacement::transmittingMayHaveChanged() {
+    std::vector<QRect> now;
+    if (parts_.transmittingWaterfalls)
+        for (const QWidget* waterfall : parts_.transmittingWaterfalls())
+            if (waterfall) now.push_back(waterfall->frameGeometry());
+    if (now == lastTransmitting_) return;
+    lastTransmitting_ = now;
+    const auto placed = placedFree_;
+    for (const auto& placedOne : placed) {
+        const ChildRow row = placedOne.first;
+        const QRect& at = placedOne.second;
+        const ui::ChildWindow* window = children_.window(row);
+        if (!window || !window->isVisible()) continue;
+        // Moved by the operator since: left where it is.
+        if (ui::expectedFrameOf(*window, expectedFrameMargins(*window)) != at) continue;
+        const std::vector<QRect> watched = watchedOnScreen(window);
+        if (std::none_of(watched.begin(), watched.end(), [&](const QRect& r) { return r.intersects(at); }))
+            continue;
+        placeReadout(row);
+    }
 }
 
 void ChildWindowPlacement::placeWhenFramed(ChildRow row) {

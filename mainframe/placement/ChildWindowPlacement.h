@@ -44,6 +44,8 @@ public:
         // The row of toolbars and the status lines; null while not made.
         std::function<const QWidget*()> toolbarRow;
         std::function<std::vector<const QWidget*>()> statusLines;
+        // The floating waterfall frames whose channel transmits; null: none.
+        std::function<std::vector<const QWidget*>()> transmittingWaterfalls;
     };
 
     ChildWindowPlacement(Parts parts, ChildWindows& children)
@@ -52,6 +54,10 @@ public:
     // The rectangles of the frame a window opened beside it must leave visible, on the screen:
     // the title bar, the menu bar, the toolbars and the status lines.
     std::vector<QRect> framePartsOnScreen() const;
+    // What the operator watches beside the frame, on the screen: the floating readouts shown and
+    // the waterfalls that transmit, `except` left out. A window opens over none of them where it
+    // has room elsewhere, and else over as little of them as it can.
+    std::vector<QRect> watchedOnScreen(const QWidget* except = nullptr) const;
     // Places a child window just made, before it shows: a readout or a bathymetry display at
     // its place (the other windows are placed as they show, placeClearOfParts).
     void placeNewWindow(ChildRow row, ui::ChildWindow& window);
@@ -66,9 +72,17 @@ public:
     void placeWhenFramed(ChildRow row);
     // The frame moved: once the window manager framed it, the windows noted are placed again.
     void frameMoved();
-    // A window opened over the frame's menu bar, toolbars or status lines goes down to the
-    // nearest place on the screen clear of them and of the title bars beside it; elsewhere it
-    // stays.
+    // The waterfalls that transmit changed (the sonar starts after the windows are restored):
+    // a readout this placement put where nothing was watched, and that stands there still, is
+    // placed again clear of them. Called from the frame's periodic update; cheap when nothing
+    // changed.
+    void transmittingMayHaveChanged();
+    // A window opened over the frame's menu bar, toolbars or status lines, a readout or a
+    // transmitting waterfall goes down to the nearest place on the screen clear of them and of
+    // the title bars beside it; elsewhere it stays. Where no place is clear of all, it takes the
+    // one that covers the least of the readouts and waterfalls, never the frame's bars; one too
+    // tall for any place clear of the bars is made as low as the tallest room between them, its
+    // contents scrolling.
     void placeClearOfParts(QWidget& window);
 
 private:
@@ -86,8 +100,17 @@ private:
     // screen where it lies whole and meets none of `keepClear`; a frame larger than `largest`
     // (where valid) is made smaller. With `keepWhereItIs` a place that lies whole on the screen
     // and meets none of them stays.
+    // Where no place meets none of `keepClear`, the one that meets none of `never` and the
+    // least of the others.
     void placeClear(ui::ChildWindow& window, QPoint corner, std::vector<QRect> keepClear,
-                    QSize largest = QSize(), bool keepWhereItIs = false);
+                    QSize largest = QSize(), bool keepWhereItIs = false, std::vector<QRect> never = {});
+    // The frames of the other windows shown beside the frame (its dialogs and the windows of its
+    // displays), `except` and the frame left out.
+    std::vector<QRect> otherWindowsOnScreen(const QWidget* except) const;
+    // The last resort of placeClearOfParts: clear of the title bar, menu bar and toolbars only,
+    // a window too tall for the room under them made as low as it, its contents scrolling.
+    QRect placeUnderTop(QWidget& window, const QRect& frame, const QMargins& margins,
+                        const QRect& available) const;
     // Puts a window's frame, with these margins, on a rectangle of the screen.
     static void putFrame(QWidget& window, const QRect& frame, const QMargins& margins);
     // The margins of a window's frame, or of the main frame's while the window manager has not
@@ -104,6 +127,11 @@ private:
     // The rows of placeWhenFramed_ placed at their stored rectangles, with those rectangles
     // (client areas): placed again from there, not at their rows' default places.
     std::vector<std::pair<ChildRow, QRect>> storedPlaces_;
+    // The readouts this placement chose a place for (none stored, or a stored one that had to
+    // move), with the frame it gave each: one the operator has moved since is left alone.
+    std::vector<std::pair<ChildRow, QRect>> placedFree_;
+    // The transmitting waterfalls' frames when last looked at.
+    std::vector<QRect> lastTransmitting_;
 };
 
 }  // namespace qv

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,6 +38,7 @@ constexpr const char* kIdProperty = "commandId";
 CGlimmarkDlg::CGlimmarkDlg(GlimmarkWindowContext context, QWidget* parent)
     : QMainWindow(parent), context_(std::move(context)) {
     setWindowTitle(kTitle);
+    QCoreApplication::instance()->installEventFilter(this);
     // The panel becomes a child of the central widget, which owns it from then on.
     panel_ = (context_.viewPanel ? context_.viewPanel(nullptr) : std::make_unique<PlainTargetPanel>(nullptr)).release();
     workflow_ = std::make_unique<TargetWorkflow>(context_.settings, context_.iniPath, context_.exports, *panel_);
@@ -91,6 +94,7 @@ CGlimmarkDlg::CGlimmarkDlg(GlimmarkWindowContext context, QWidget* parent)
 }
 
 CGlimmarkDlg::~CGlimmarkDlg() {
+    QCoreApplication::instance()->removeEventFilter(this);
     saveMainPosition();
     timer_.stop();
 }
@@ -291,6 +295,43 @@ void CGlimmarkDlg::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QMainWindow::keyPressEvent(event);
+}
+
+bool CGlimmarkDlg::eventFilter(QObject* watched, QEvent* event) {
+    // Before the dialog is mapped: the window manager then frames it where it is put.
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (dialog && dialog->isWindow() && isVisible()) {
+            const QWidget* owner = dialog->parentWidget();
+            while (owner && owner != this) owner = owner->parentWidget();
+            if (owner == this) placeDialog(*dialog);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CGlimmarkDlg::placeDialog(QWidget& dialog) const {
+    const QScreen* s = screen();
+    if (!s) return;
+    const QRect available = s->availableGeometry();
+    const settings::ScreenArrangement a = settings::screenArrangement(available.width(), available.height());
+    const QRect band = QRect(QPoint(a.mainFrame.left, a.mainFrame.top), QPoint(a.mainFrame.right - 1, a.mainFrame.bottom - 1))
+                           .translated(available.topLeft());
+    const std::vector<QRect> keepClear{
+        band, QRect(available.left(), available.bottom() + 1 - settings::kStatusBand, available.width(), settings::kStatusBand)};
+    // Not framed yet: with the frame this window has.
+    const QMargins margins = ui::frameMarginsOf(dialog).isNull() ? ui::frameMarginsOf(*this) : ui::frameMarginsOf(dialog);
+    const QRect frame = dialog.geometry().marginsAdded(margins);
+    auto meets = [&](const QRect& place) {
+        return std::any_of(keepClear.begin(), keepClear.end(), [&](const QRect& k) { return k.intersects(place); });
+    };
+    if (!meets(frame) && available.contains(frame)) return;
+    const QRect place = ui::freePlaceOnScreen(frame, keepClear, available);
+    if (meets(place)) return;
+    // By the client area where a frame is known (every platform places that where it is told),
+    // else by the frame's corner, where the window manager then puts the frame.
+    if (margins.isNull()) dialog.move(place.topLeft());
+    else dialog.setGeometry(place.marginsRemoved(margins));
 }
 
 void CGlimmarkDlg::closeEvent(QCloseEvent* event) {

@@ -119,6 +119,8 @@ signals:
     void closed();
 
 protected:
+    // Places this window's dialogs as they show (placeDialog).
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // Escape outside the remarks ends the window as the close box does.
     void keyPressEvent(QKeyEvent* event) override;
@@ -130,6 +132,11 @@ private:
     void selectTool(int tool);
     void onRemarksEdited();
     void takePlacement();
+    // A dialog of this window, centred over it by Qt, goes down to the nearest place on the
+    // screen clear of the rows where Quorvane keeps its main window's menus, toolbars and
+    // status lines (the top band, and the bottom rows a maximised main window's status lines
+    // take), where there is one; elsewhere it stays.
+    void placeDialog(QWidget& dialog) const;
     // Puts the window's frame (title bar and borders included) on the rectangle.
     void applyFramePlacement(const QRect& frame);
     void openFirstWindows();

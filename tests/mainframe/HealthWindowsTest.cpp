@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <algorithm>
+#include <vector>
 #include <QTest>
 
 #include "mainframe/CommandIds.h"
@@ -222,6 +224,47 @@ TEST_F(HealthWindowsTest, HalvernResetButton) {
     window.refresh();
     EXPECT_TRUE(reset->isHidden());
     EXPECT_EQ(window.text().lines[8], "Halvern Status Not Monitored:");
+}
+
+// Each diagnostic window is as large as what its panel shows, with its buttons under the
+// last row: no empty lower half, and narrow enough for a 1024-pixel screen with its frame.
+TEST_F(HealthWindowsTest, DiagnosticWindowsAreSizedToWhatTheyShow) {
+    install();
+    for (const int port : {0, 4}) {
+        SCOPED_TRACE(port == 0 ? "sonar" : "tow link");
+        general.HalvernPort = port;
+        frame->triggerCommand(cmd::kDiagnosticInformation);
+        const ChildRow row = port == 0 ? ChildRow::DiagnosticInfoSonar : ChildRow::DiagnosticInfoHalvern;
+        auto* window = dynamic_cast<DiagnosticWindow*>(frame->children().window(row));
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->isVisible());
+        // What the panel drew: every pixel that is not its face.
+        const QImage& panel = window->panel();
+        const QRgb face = panel.pixel(0, 0);
+        int lowest = -1;
+        int rightmost = -1;
+        for (int y = 0; y < panel.height(); ++y)
+            for (int x = 0; x < panel.width(); ++x)
+                if (panel.pixel(x, y) != face) {
+                    lowest = std::max(lowest, y);
+                    rightmost = std::max(rightmost, x);
+                }
+        ASSERT_GE(lowest, 0) << "nothing drawn";
+        EXPECT_GT(window->width(), rightmost) << "a line cut at the right edge";
+        EXPECT_LE(window->width(), 1000);
+        std::vector<const QWidget*> buttons{window->doneButton()};
+        if (auto* halvern = dynamic_cast<DiagnosticInfoHalvern*>(window)) buttons.push_back(halvern->resetButton());
+        int bottom = lowest;
+        for (const QWidget* button : buttons) {
+            if (button->isHidden()) continue;
+            EXPECT_TRUE(window->rect().contains(button->geometry())) << button->objectName().toStdString();
+            EXPECT_GT(button->y(), lowest) << button->objectName().toStdString() << " over the panel's text";
+            bottom = std::max(bottom, button->geometry().bottom());
+        }
+        EXPECT_LE(window->height() - 1 - bottom, 16) << "empty rows under the last";
+        frame->triggerCommand(cmd::kDiagnosticInformation);
+        EXPECT_FALSE(window->isVisible());
+    }
 }
 
 // The depth warning's "Done" acknowledges it and the frame's pass deletes it; a warning made

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QScreen>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
@@ -18,17 +19,24 @@
 #include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 #include "apps/glimmark/GlimmarkProgram.h"
 #include "apps/quorvane/Program.h"
 #include "common/settings/ProfileSection.h"
+#include "core/sonar/TransmitState.h"
+#include "core/sonarif/SonarIF.h"
+#include "display/frames/MiniFrame.h"
+#include "display/window/DisplayWindowAssembly.h"
 #include "engine/window/EngineMainWindow.h"
+#include "mainframe/CColorStatusBar.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/ChildWindows.h"
 #include "mainframe/CommandIds.h"
@@ -43,6 +51,7 @@
 #include "tests/support/PresenceScope.h"
 #include "tests/engine/window/TickFixture.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/MainFrameProbe.h"
 #include "tests/support/ScreenCheck.h"
 #include "tests/support/StandinLinks.h"
 #include "tests/support/TopsidePorts.h"
@@ -106,7 +115,108 @@ protected:
         if (!check.available()) GTEST_SKIP() << "not on an X display: run through under-window-manager";
     }
 
-    void expectDrawn(QWidget& window, const std::string& name) { EXPECT_TRUE(check.drawn(window, name)); }
+    void expectDrawn(QWidget& window, const std::string& name) {
+        const testing::AssertionResult drawn = check.drawn(window, name);
+        EXPECT_TRUE(drawn);
+        if (drawn) expectPlacedClear(window, name);
+    }
+
+    // A window lies within the screen, and leaves the main window's status lines visible and
+    // the readouts and transmitting waterfalls of the Quorvane under test too, unless no place
+    // of its size on the screen is clear of them (then it covers as little as it can).
+    void expectPlacedClear(const QWidget& window, const std::string& name) {
+        if (window.windowType() == Qt::Popup || window.windowType() == Qt::ToolTip) return;
+        const QScreen* screen = window.screen();
+        ASSERT_NE(screen, nullptr) << name;
+        const QRect available = screen->availableGeometry();
+        const QRect f = window.frameGeometry();
+        EXPECT_LE(f.width(), available.width()) << name << " " << text(f) << " is wider than the screen";
+        EXPECT_LE(f.height(), available.height()) << name << " " << text(f) << " is taller than the screen";
+        CMainFrame* frame = watchedProgram_ ? watchedProgram_->mainFrame() : nullptr;
+        if (!frame || &window == frame) return;
+        const Watched w = watched(*frame, &window);
+        for (const auto& [part, r] : w.never)
+            if (part.starts_with("status line")) {
+                EXPECT_FALSE(f.intersects(r)) << name << " " << text(f) << " covers the main window's " << part << " "
+                                              << text(r);
+            }
+        // The waterfall frames stand where the arrangement puts them, under the readouts.
+        if (window.inherits("qv::MiniFrame")) return;
+        // Glimmark is a program of its own: it knows where Quorvane's arrangement puts the main
+        // window and the waterfalls, not where the operator left a readout.
+        const bool glimmark = std::string_view(window.metaObject()->className()).starts_with("qv::glimmark::");
+        std::string covered;
+        for (const auto& [what, r] : w.rather)
+            if (f.intersects(r) && !(glimmark && what.starts_with("readout")))
+                covered += (covered.empty() ? "" : ", ") + what + " " + text(r);
+        if (covered.empty()) return;
+        if (const std::optional<QRect> free = freePlace(f.size(), w, available, *frame))
+            ADD_FAILURE() << name << " " << text(f) << " covers " << covered << " though " << text(*free) << " is free";
+    }
+
+    static std::string text(const QRect& r) {
+        return std::to_string(r.width()) + "x" + std::to_string(r.height()) + "+" + std::to_string(r.left()) + "+" +
+               std::to_string(r.top());
+    }
+
+    struct Watched {
+        // The main window's title bar, menu bar, toolbars and status lines.
+        std::vector<std::pair<std::string, QRect>> never;
+        // Its readouts and transmitting waterfalls.
+        std::vector<std::pair<std::string, QRect>> rather;
+    };
+
+    // What the main window shows that another window must leave visible, `except` left out.
+    Watched watched(CMainFrame& frame, const QWidget* except) const {
+        Watched w;
+        const QRect outer = frame.frameGeometry();
+        auto onScreen = [](const QWidget* part) { return QRect(part->mapToGlobal(QPoint(0, 0)), part->size()); };
+        w.never.emplace_back("title bar", QRect(outer.left(), outer.top(), outer.width(), frame.geometry().top() - outer.top()));
+        if (frame.menuBar()->isVisible()) w.never.emplace_back("menu bar", onScreen(frame.menuBar()));
+        if (const QWidget* bars = frame.findChild<QWidget*>("toolbars"); bars && bars->isVisible() && bars->height() > 0)
+            w.never.emplace_back("toolbars", onScreen(bars));
+        int line = 0;
+        for (const QWidget* bar : {static_cast<const QWidget*>(frame.statusBar()),
+                                   static_cast<const QWidget*>(MainFrameProbe::statusBar2(frame))})
+            if (bar && bar->isVisible()) w.never.emplace_back("status line " + std::to_string(++line), onScreen(bar));
+        for (const ReadoutSpec& readout : floatingReadouts()) {
+            const QWidget* shown = frame.children().window(readout.row);
+            if (shown && shown != except && shown->isVisible())
+                w.rather.emplace_back("readout \"" + shown->windowTitle().toStdString() + "\"", shown->frameGeometry());
+        }
+        if (DisplayWindowAssembly* displays = watchedProgram_->displays()) {
+            const uint32_t pinging = watchedProgram_->sonar()->transmitState().pingFlags();
+            const bool subBottom = watchedProgram_->sonar()->getSubsystemConfig(0).SonarOn != 0;
+            const std::pair<FloatingFrameSlot, bool> waterfalls[] = {
+                {FloatingFrameSlot::LowFrequency, (pinging & TransmitState::kLowFrequency) != 0},
+                {FloatingFrameSlot::HighFrequency, (pinging & TransmitState::kHighFrequency) != 0},
+                {FloatingFrameSlot::VeryHighFrequency, (pinging & TransmitState::kVeryHighFrequency) != 0},
+                {FloatingFrameSlot::SubBottom, subBottom}};
+            for (const auto& [slot, transmits] : waterfalls) {
+                const QWidget* waterfall = displays->floatingFrame(slot);
+                if (transmits && waterfall && waterfall != except && waterfall->isVisible() && !waterfall->isMinimized())
+                    w.rather.emplace_back("transmitting waterfall \"" + waterfall->windowTitle().toStdString() + "\"",
+                                          waterfall->frameGeometry());
+            }
+        }
+        return w;
+    }
+
+    // A place of the size on the screen that meets nothing watched, nor the main window's
+    // controls under its toolbars unless it fills the screen, looked for every few pixels.
+    static std::optional<QRect> freePlace(QSize size, Watched w, const QRect& screen, const CMainFrame& frame) {
+        if (!frame.isMaximized()) w.never.emplace_back("main window", frame.frameGeometry());
+        constexpr int kStep = 8;
+        for (int y = screen.top(); y + size.height() <= screen.bottom() + 1; y += kStep)
+            for (int x = screen.left(); x + size.width() <= screen.right() + 1; x += kStep) {
+                const QRect place(QPoint(x, y), size);
+                auto meets = [&](const auto& list) {
+                    return std::any_of(list.begin(), list.end(), [&](const auto& p) { return p.second.intersects(place); });
+                };
+                if (!meets(w.never) && !meets(w.rather)) return place;
+            }
+        return std::nullopt;
+    }
 
     // Every window shown now.
     void expectShownWindowsDrawn(const std::string& program) {
@@ -296,6 +406,7 @@ protected:
     }
 
     void expectQuorvaneDrawn(Program& program) {
+        watchedProgram_ = &program;
         const std::string name = "quorvane type " + std::to_string(systemTypeNumber(program.app().systemType.load()));
         // The windows start-up shows, once the program shows what the stand-in sends.
         expectShownWindowsDrawn(name);
@@ -305,6 +416,8 @@ protected:
     }
 
     test::ScreenCheck check;
+    // The Quorvane whose windows the ones opened must leave visible; none: none runs.
+    Program* watchedProgram_ = nullptr;
 };
 
 // The check sees the black it is for: a window over another of its program, both on a colormap
@@ -356,7 +469,10 @@ TEST_F(WindowsOnTheScreen, EveryWindowOfType75AndGlimmarkIsDrawn) {
     tmp.write("systemType.ncf", "75");
     tmp.write(std::string(systemTypeRow(SystemType{75}).lastUsedName).substr(1),
               test::sonarLinkSections(sonar) + "[General]\nTargetLogging=1\n[Storage]\nRecordDir=" +
-                  (tmp.path() / "rec").string() + "\n" + test::topsidePortsAnyFree());
+                  (tmp.path() / "rec").string() + "\n" + test::topsidePortsAnyFree() +
+                  // The altitude readout where the demo keeps it.
+                  "[FloatingDataWindowPosition]\nfloatingAltitudeActive=1\nfloatingAltitudeRectLeft=60\n"
+                  "floatingAltitudeRectTop=720\n");
     Program quorvane;
     quorvane.setShutdownWait([](int64_t) {});
     ASSERT_EQ(quorvane.start({}).result, startup::StartupResult::Run);

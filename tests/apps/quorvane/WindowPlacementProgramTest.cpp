@@ -316,6 +316,28 @@ TEST_F(WindowPlacementProgramTest, ReadoutsWithoutStoredPositionsOpenClearOfTheM
         }
 }
 
+// A readout opened while a window of the menus is open (Cable Counter after Connection
+// Information, which it used to lie over) opens beside it, covering neither the window nor
+// the main window's parts.
+TEST_F(WindowPlacementProgramTest, AReadoutOpensClearOfTheWindowsAlreadyOpen) {
+    CMainFrame& frame = started();
+    ASSERT_TRUE(waitProcessing([&] {
+        return floatingFrames().size() >= 3 && frame.frameGeometry() != frame.geometry() && !ui::framePlacementPending(frame);
+    }));
+    const WindowChoice choice{program().app().systemType.load(), false};
+    const std::optional<ChildRow> information = windowRowFor(cmd::kConnectionInformation, choice);
+    ASSERT_TRUE(information.has_value());
+    ASSERT_TRUE(frame.triggerCommand(cmd::kConnectionInformation));
+    const QWidget* open = frame.children().window(*information);
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(waitProcessing([&] { return open->isVisible() && open->frameGeometry() != open->geometry(); }));
+    ASSERT_TRUE(frame.triggerCommand(cmd::kCableCounter));
+    const QWidget* counter = frame.children().window(ChildRow::CableCounter);
+    ASSERT_NE(counter, nullptr);
+    ASSERT_TRUE(waitProcessing([&] { return counter->isVisible() && counter->frameGeometry() != counter->geometry(); }));
+    expectSeenWhole(frame, {open, counter});
+}
+
 // A stored position is kept where the readout lies whole on the screen clear of the main
 // window's parts; one over the menu bar is moved down clear of them, one off the screen or cut
 // by its bottom edge (the demo's altitude readout on a 768-pixel screen, its value under the

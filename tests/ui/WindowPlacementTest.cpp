@@ -1,0 +1,90 @@
+// Where a window goes when every place on the screen meets something the operator watches, and
+// how tall the room between a main window's bars is: plain rectangles, no window.
+#include <gtest/gtest.h>
+
+#include <QRect>
+#include <string>
+#include <vector>
+
+#include "ui/WindowPlacement.h"
+
+namespace qv::ui {
+namespace {
+
+std::string text(const QRect& r) {
+    return r.isValid() ? std::to_string(r.width()) + "x" + std::to_string(r.height()) + "+" + std::to_string(r.left()) +
+                             "+" + std::to_string(r.top())
+                       : "none";
+}
+
+TEST(LeastCoveringPlace, TakesThePlaceClearOfTheBarsThatHidesTheLeast) {
+    const QRect screen(0, 0, 1000, 800);
+    const QRect bars(0, 0, 1000, 100);      // menus and toolbars
+    const QRect status(0, 700, 1000, 40);   // status lines
+    const QRect readout(0, 300, 200, 80);   // small
+    const QRect waterfall(500, 100, 500, 600);
+    const struct {
+        const char* name;
+        QRect frame;
+        std::vector<QRect> never;
+        std::vector<QRect> rather;
+        QRect expected;
+    } cases[] = {
+        {"free where it is: stays", QRect(100, 150, 300, 100), {bars, status}, {readout, waterfall}, QRect(100, 150, 300, 100)},
+        {"over a readout with a free place: goes there, the nearest",
+         QRect(0, 280, 300, 100),
+         {bars, status},
+         {readout, waterfall},
+         QRect(0, 200, 300, 100)},
+        {"no free place: over the small readout rather than the waterfall",
+         QRect(0, 100, 450, 600),
+         {bars, status},
+         {readout, waterfall, QRect(0, 100, 50, 600)},
+         QRect(50, 100, 450, 600)},
+        {"never over the status lines, whatever it covers instead",
+         QRect(0, 150, 1000, 550),
+         {bars, status},
+         {waterfall},
+         QRect(0, 150, 1000, 550)},
+        {"no place clear of the bars: none", QRect(0, 100, 400, 650), {bars, status}, {}, QRect()},
+        {"a rectangle listed twice weighs twice: over the other one",
+         QRect(0, 100, 1000, 300),
+         {bars, status},
+         {QRect(0, 100, 1000, 300), QRect(0, 100, 1000, 300), QRect(0, 400, 1000, 300)},
+         QRect(0, 400, 1000, 300)},
+        {"below the status lines when only there is free",
+         QRect(0, 100, 1000, 60),
+         {bars, status, QRect(0, 100, 1000, 600)},
+         {},
+         QRect(0, 740, 1000, 60)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect place = leastCoveringPlace(c.frame, c.never, c.rather, screen);
+        EXPECT_EQ(text(place), text(c.expected));
+    }
+}
+
+TEST(TallestFreeBand, IsTheTallestRowsBetweenTheBars) {
+    const QRect screen(0, 0, 1024, 768);
+    const struct {
+        const char* name;
+        std::vector<QRect> never;
+        QRect expected;
+    } cases[] = {
+        {"a maximised window: between its toolbars and its status lines",
+         {QRect(0, 0, 1024, 64), QRect(0, 724, 1024, 44)},
+         QRect(0, 64, 1024, 660)},
+        {"a window at the top: under its status lines", {QRect(0, 0, 1024, 70), QRect(0, 250, 1024, 45)}, QRect(0, 295, 1024, 473)},
+        {"overlapping bars count once", {QRect(0, 0, 500, 100), QRect(300, 50, 500, 100)}, QRect(0, 150, 1024, 618)},
+        {"nothing to keep clear: the whole screen", {}, screen},
+        {"bars off the screen are left out", {QRect(0, -100, 1024, 50), QRect(0, 800, 1024, 50)}, screen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(text(tallestFreeBand(c.never, screen)), text(c.expected));
+    }
+}
+
+}  // namespace
+}  // namespace qv::ui
