@@ -104,6 +104,10 @@ ui::ChildWindow* ChildWindows::open(ChildRow row, int channel) {
     if (s.window) return s.window.get();
     setKeepOpen(row, channel, true);
     s.window = factory_.make({row, channel, hooks_.parent});
+    // A readout carries what the operator watches and its alarm's red: it stays above the
+    // windows of every program (the target logger's window opens, and comes up again with each
+    // marked target, where the operator may have left a readout).
+    if (readoutOf(row)) s.window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     // Every window answers to its class name (the form frames set it themselves).
     if (s.window->objectName().isEmpty()) {
         const std::string_view name = childRowSpec(row).className;

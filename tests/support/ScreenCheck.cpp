@@ -164,6 +164,14 @@ QRegion ScreenCheck::seenPart(const QWidget& window) const {
     return placedOf(connection_, nativeWindow(window)).seen;
 }
 
+QRegion ScreenCheck::coveredPart(const QWidget& window) const {
+    if (!connection_ || !window.windowHandle()) return {};
+    const Placed placed = placedOf(connection_, nativeWindow(window));
+    if (!placed.viewable) return {};
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    return (QRegion(placed.rect) & QRegion(0, 0, screen->width_in_pixels, screen->height_in_pixels)) - placed.seen;
+}
+
 QImage ScreenCheck::captureAsXwd() const {
     QProcess capture;
     capture.start("sh", {"-c", "xwd -root -silent | xwdtopnm 2>/dev/null"});

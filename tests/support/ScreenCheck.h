@@ -54,6 +54,9 @@ public:
     // The part of the window that no window above it covers, on the screen, as the X server
     // stacks them; empty when the server does not know it as shown.
     QRegion seenPart(const QWidget& window) const;
+    // The part of the window on the screen that windows above it cover; empty when the server
+    // does not know it as shown.
+    QRegion coveredPart(const QWidget& window) const;
     // The captures of the root window.
     QImage captureAsXwd() const;
     QImage captureOfTheRoot() const;

@@ -143,8 +143,10 @@ protected:
         // The waterfall frames stand where the arrangement puts them, under the readouts.
         if (window.inherits("qv::MiniFrame")) return;
         // Glimmark is a program of its own: it knows where Quorvane's arrangement puts the main
-        // window and the waterfalls, not where the operator left a readout.
+        // window and the waterfalls, not where the operator left a readout. The readouts stay
+        // above the other windows instead, as the window manager stacks them.
         const bool glimmark = std::string_view(window.metaObject()->className()).starts_with("qv::glimmark::");
+        if (glimmark && check.windowManager()) expectReadoutsSeenWhole(*frame, name);
         std::string covered;
         for (const auto& [what, r] : w.rather)
             if (f.intersects(r) && !(glimmark && what.starts_with("readout")))
@@ -152,6 +154,19 @@ protected:
         if (covered.empty()) return;
         if (const std::optional<QRect> free = freePlace(f.size(), w, available, *frame))
             ADD_FAILURE() << name << " " << text(f) << " covers " << covered << " though " << text(*free) << " is free";
+    }
+
+    // Every readout of the main window shown is seen whole: no window lies above it.
+    void expectReadoutsSeenWhole(CMainFrame& frame, const std::string& name) {
+        check.sync();
+        for (const ReadoutSpec& readout : floatingReadouts()) {
+            const QWidget* shown = frame.children().window(readout.row);
+            if (!shown || !shown->isVisible()) continue;
+            const QRegion covered = check.coveredPart(*shown);
+            EXPECT_TRUE(covered.isEmpty()) << "with " << name << " shown, " << text(covered.boundingRect())
+                                           << " of the readout \"" << shown->windowTitle().toStdString()
+                                           << "\" is covered";
+        }
     }
 
     static std::string text(const QRect& r) {
