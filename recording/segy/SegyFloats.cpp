@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <limits>
 
 #include "common/messages/VectorLoops.h"
 
@@ -27,20 +26,33 @@ float floatOfBits(uint32_t bits) {
     return f;
 }
 
+uint32_t bitsOfFloat(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+}
+
 uint32_t loadWord(const uint8_t* p) {
     uint32_t w;
     std::memcpy(&w, p, 4);
     return w;
 }
 
-// The IBM word of IEEE bits, without branches. The fraction moves right until the exponent is
-// a multiple of four; the remainder must be the floored one, as negative exponents are common
-// (1e-30): t = -e & 3 is that shift (taken as two shifts by constants), and e + t divides by
-// four exactly.
+// The IBM word of IEEE bits. The fraction moves right until the exponent is a multiple of four;
+// the remainder must be the floored one, as negative exponents are common (1e-30): t = -e & 3 is
+// that shift (taken as two shifts by constants), and e + t divides by four exactly. A denormal
+// float is an IBM number like any other (IBM exponents reach far below it): its fraction, made a
+// float exactly, gives the hidden bit and the exponent, which is then 149 less.
 inline uint32_t ieeeBitsToIbmBits(uint32_t bits) {
     const uint32_t sign = bits & 0x80000000u;
-    const int32_t e = static_cast<int32_t>((bits >> 23) & 0xFF) - 126;
-    const uint32_t m = (bits & 0x7FFFFFu) | 0x800000u;
+    uint32_t normal = bits & 0x7FFFFFFFu;
+    int32_t below = 0;
+    if (normal != 0 && normal < 0x800000u) {
+        normal = std::bit_cast<uint32_t>(static_cast<float>(static_cast<int32_t>(normal)));
+        below = 149;
+    }
+    const int32_t e = static_cast<int32_t>(normal >> 23) - 126 - below;
+    const uint32_t m = (normal & 0x7FFFFFu) | 0x800000u;
     const int32_t t = -e & 3;
     const uint32_t m1 = (t & 1) != 0 ? m >> 1 : m;
     const uint32_t m2 = (t & 2) != 0 ? m1 >> 2 : m1;
@@ -49,23 +61,18 @@ inline uint32_t ieeeBitsToIbmBits(uint32_t bits) {
     return (bits & 0x7FFFFFFFu) == 0 ? sign : sign | (exponent << 24) | m2;
 }
 
-// The IEEE bits of an IBM word, without branches (the conversion loop runs as vector code).
-// The 24-bit fraction converts exactly to a float, which normalises it; the exponents then add:
-// m x 16^(e - 64) x 2^-24 is the float's exponent field plus 4e - 280, added to the float's
-// bits, where the field's nine bits up to the sign hold the sum modulo 512 (it lies within
-// -133 and 378, so a sum below 1 and one above 254 stay apart from the normal ones). A value
-// below the smallest normal float becomes zero and one above the largest float infinity, both
-// with the word's sign: with a normalised fraction (the float's exponent field 147 to 150) the
-// sum exceeds 254 exactly when e is 97 or more.
+// The IEEE bits of an IBM word: m x 16^(e - 64) x 2^-24, exact in a double (m has 24 bits, the
+// exponent lies within -280 and 228), then rounded once to a float. A number beyond the largest
+// float is infinite (a 24-bit fraction beyond it is 2^128 or more), one below the normal floats
+// the nearest denormal or zero, each with the word's sign. Unnormalised (the top four fraction
+// bits 0): +0.
 inline uint32_t ibmBitsToIeeeBits(uint32_t word) {
     const uint32_t m = word & 0xFFFFFFu;
-    const uint32_t f = std::bit_cast<uint32_t>(static_cast<float>(static_cast<int32_t>(m)));
-    const uint32_t e = word & 0x7F000000u;  // e << 24
-    const uint32_t sum = f + (e << 1) - (280u << 23);
-    const uint32_t beyond = e >= (97u << 24) ? 0x7F800000u : 0u;
-    const uint32_t magnitude = sum - (1u << 23) < (254u << 23) ? sum : beyond;
-    // Unnormalised (the top four fraction bits 0): zero.
-    return (m & 0xF00000u) == 0 ? 0u : (word & 0x80000000u) | magnitude;
+    if ((m & 0xF00000u) == 0) return 0u;
+    const auto exponent = static_cast<int32_t>((word >> 24) & 0x7Fu);
+    const double scale = std::bit_cast<double>(static_cast<uint64_t>(4 * exponent - 280 + 1023) << 52);
+    const auto magnitude = static_cast<float>(static_cast<double>(m) * scale);
+    return (word & 0x80000000u) | std::bit_cast<uint32_t>(magnitude);
 }
 
 }  // namespace
@@ -85,30 +92,33 @@ namespace {
 // The IBM word of IEEE bits, as ieeeBitsToIbmBits. q = 4 x the IBM exponent field is the float's
 // exponent (of 0.1m) rounded up to a multiple of four, plus 256; the float moved to the exponent
 // that puts its point 24 bits behind the IBM one's lies between 2^20 and 2^24, and its whole part
-// is the fraction m >> t (the conversion to an integer cuts the rest, as the shift does). The
-// same holds for a denormal, whose fraction is taken with the hidden bit as above: only +-0 are
-// apart. Unsigned arithmetic, modulo 2^32.
+// is the fraction m >> t (the conversion to an integer cuts the rest, as the shift does). A
+// denormal takes the bits of its fraction made a float, less 149 in the exponent: a negative
+// exponent, which the arithmetic shift keeps, and the same steps hold. Only +-0 are apart.
+// The choices are masks, not selects: GCC makes a branch around the conversion of two selects on
+// tests it can join, and a loop with a branch stays scalar. Unsigned arithmetic, modulo 2^32.
 inline uint32_t ieeeBitsToIbmBitsByFloat(uint32_t bits) {
     const uint32_t magnitude = bits & 0x7FFFFFFFu;
-    const uint32_t q = ((magnitude >> 23) + 133u) & ~3u;
-    const float moved = floatOfBits(magnitude + (2u << 30) + (24u << 23) - (q << 23));
+    const uint32_t denormal = bitsOfFloat(static_cast<float>(static_cast<int32_t>(magnitude))) - (149u << 23);
+    const uint32_t isDenormal = 0u - static_cast<uint32_t>(magnitude < 0x800000u);
+    const auto normal = static_cast<int32_t>(magnitude ^ ((magnitude ^ denormal) & isDenormal));
+    const uint32_t q = static_cast<uint32_t>((normal >> 23) + 133) & ~3u;
+    const float moved = floatOfBits(static_cast<uint32_t>(normal) + (2u << 30) + (24u << 23) - (q << 23));
     const auto fraction = static_cast<uint32_t>(static_cast<int32_t>(moved));
     const uint32_t word = (q << 22) + fraction;
-    return (bits & 0x80000000u) | (magnitude == 0 ? 0u : word);
+    return (bits & 0x80000000u) | (word & (0u - static_cast<uint32_t>(magnitude != 0)));
 }
 
 // The IEEE bits of an IBM word, as ibmBitsToIeeeBits: the exact fraction times 2^(4e - 280),
 // taken as products by 2^-28 and twice by 2^(2e - 126), a float for every e (e = 127 makes it
-// infinite, and so the result, as it should be). Every product is exact while it is a normal
-// float; one beyond the largest float is infinite, and one below the least normal float becomes
-// zero, with the sign (when the middle product falls below the normal floats, e is 0 or 1 and
-// the result far below them too). Unnormalised: zero.
+// infinite, and so the result, as it should be). The first two products are exact wherever the
+// result can be more than zero, so the last one rounds once: infinite beyond the largest float,
+// the nearest denormal or zero below the normal floats, with the sign. Unnormalised: zero.
 inline uint32_t ibmBitsToIeeeBitsByFloat(uint32_t word) {
     const int32_t m = static_cast<int32_t>(word & 0xFFFFFFu);
     const float half = floatOfBits((word & 0x7F000000u) + (1u << 23));  // 2^(2e - 126)
     const float magnitude = static_cast<float>(m) * 0x1p-28f * half * half;
-    const uint32_t bits = magnitude < std::numeric_limits<float>::min() ? 0u : std::bit_cast<uint32_t>(magnitude);
-    return m < 0x100000 ? 0u : (word & 0x80000000u) | bits;
+    return m < 0x100000 ? 0u : (word & 0x80000000u) | std::bit_cast<uint32_t>(magnitude);
 }
 
 // The portable loop, in vector code of the processor's width.
@@ -140,14 +150,13 @@ void ieeeToIbmFloats(const float* source, void* destination, size_t count) {
 #if defined(QV_AVX2_KERNELS)
 namespace {
 
-// The IBM to IEEE conversion of eight words a step in AVX2, with the processor flushing results
-// below the normal floats to zero (the caller sets it), which spares four of the steps the
-// portable loop takes: the sign rides on the first product, and the product that falls below
-// the least normal float is the signed zero wanted. The exact fraction is multiplied by
-// 2^(2e - 126) with the sign (infinite for e = 127, as the result must be) and by 2^(2e - 154),
-// which the saturating subtraction on the upper 16 bits makes 0 where e < 14 (a number far
-// below the normal floats: its signed zero). Unnormalised: +0. Returns the words converted.
-__attribute__((target("avx2"), noinline)) size_t ibmToIeeeAvx2(const uint8_t* in, uint8_t* out, size_t count) {
+// The IBM to IEEE conversion of eight words a step in AVX2: the exact fraction is multiplied by
+// 2^(2e - 126) with the sign (exact: 2^-106 or more, and infinite for e = 127, as the result must
+// be) and by 2^(2e - 154), which the saturating subtraction on the upper 16 bits makes 0 where
+// e < 14 (a number far below the least denormal: its signed zero). That last product rounds
+// once, to the nearest denormal below the normal floats. Unnormalised: +0. Returns the words
+// converted.
+__attribute__((target("avx2"))) size_t ibmToIeeeAvx2(const uint8_t* in, uint8_t* out, size_t count) {
     const __m256i toHost = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5,
                                             4, 11, 10, 9, 8, 15, 14, 13, 12);
     const __m256i fractionMask = _mm256_set1_epi32(0xFFFFFF);
@@ -185,11 +194,7 @@ void ibmToIeeeFloats(const void* source, float* destination, size_t count) {
     size_t done = 0;
 #if defined(QV_AVX2_KERNELS)
     if (cpuHasAvx2() && !cpuHasAvx512Loops()) {
-        constexpr unsigned kFlushToZero = 0x8000;
-        const unsigned control = _mm_getcsr();
-        _mm_setcsr(control | kFlushToZero);
         done = ibmToIeeeAvx2(static_cast<const uint8_t*>(source), reinterpret_cast<uint8_t*>(destination), count);
-        _mm_setcsr(control);
     }
 #endif
     ibmToIeeeLoop(static_cast<const uint8_t*>(source) + 4 * done, destination + done, count - done);

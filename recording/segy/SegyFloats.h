@@ -10,9 +10,11 @@ namespace qv {
 
 // IEEE single floats to big-endian IBM words; source and destination may be the same memory.
 // The fraction is cut (not rounded) to the IBM one's 24 bits: IBM precision is 21 to 24 bits.
+// Denormals too are IBM numbers: those below 2^-128 exactly, the others cut to 24 bits as well.
 void ieeeToIbmFloats(const float* source, void* destination, size_t count);
 // Big-endian IBM words to IEEE single floats; may work in place. An unnormalised IBM number
-// (top four fraction bits 0) gives 0.0.
+// (top four fraction bits 0) gives 0.0; one below the normal floats the nearest denormal (or
+// zero), one beyond the largest float infinity, each with its sign.
 void ibmToIeeeFloats(const void* source, float* destination, size_t count);
 // How 32-bit float samples stand in a file.
 enum class SegySampleForm { IbmBigEndian, IeeeBigEndian, IeeeHost };

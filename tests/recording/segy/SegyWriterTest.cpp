@@ -74,9 +74,16 @@ TEST(SegyFloats, IbmEdgesOfSinglePrecision) {
         {0x7F100000, kInf},
         {0x21400000, std::numeric_limits<float>::min()},  // 1/4 x 16^-31 = 2^-126: the least normal
         {0x21FFFFFF, 0x1.fffffep-125f},
-        {0x21200000, 0.0f},  // 2^-127: below the normal floats, not a denormal
-        {0x21100000, 0.0f},
-        {0x20FFFFFF, 0.0f},
+        // Below the normal floats: the nearest denormal, ties to the even one, or zero.
+        {0x21200000, 0x1p-127f},
+        {0x21100000, 0x1p-128f},
+        {0x20FFFFFF, 0x1p-128f},              // 2^-128 - 2^-152
+        {0x1C180000, 0x1.8p-148f},            // 3 x 2^-149, exactly
+        {0x1B800000, 0x1p-149f},              // the least denormal
+        {0x1B600000, 0x1p-149f},              // 3/4 of it
+        {0x1B400000, 0.0f},                   // half of it: to the even one, zero
+        {0x1B100000, 0.0f},                   // 2^-152
+        {0x1CFFFFFF, 0x1p-144f},              // 2^-144 - 2^-168: the bits below 2^-149 round up
         {0x40100000, 0x1p-4f},
         {0x41100000, 1.0f},
         {0x41000000, 0.0f},  // no fraction at all
@@ -106,6 +113,61 @@ TEST(SegyFloats, IbmEdgesOfSinglePrecision) {
     ibmToIeeeFloats(stored.data(), converted.data(), converted.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(std::bit_cast<uint32_t>(converted[i]), std::bit_cast<uint32_t>(expected[i])) << i;
+    }
+}
+
+// A denormal float is an IBM number too, with the exponent IBM floats reach far below it: its
+// word is exact, or cut to the IBM fraction's 24 bits as every other float is (the last bit of a
+// denormal of 2^-128 or more, whose leading hex digit holds it with one or two zero bits). The
+// words, one at a time and through the trace loops, and back again.
+TEST(SegyFloats, DenormalsConvertToTheirIbmValue) {
+    struct Case {
+        uint32_t ieee;
+        uint32_t ibm;
+        uint32_t back;  // the IEEE bits read back from the IBM word
+    };
+    const std::vector<Case> cases = {
+        {0x00000001, 0x1B800000, 0x00000001},  // 2^-149 = 1/2 x 16^-37
+        {0x80000001, 0x9B800000, 0x80000001},
+        {0x00000002, 0x1C100000, 0x00000002},  // 2^-148 = 1/16 x 16^-36
+        {0x00012345, 0x1F91A280, 0x00012345},
+        {0x001FFFFF, 0x20FFFFF8, 0x001FFFFF},  // the largest held exactly
+        {0x00200001, 0x21100000, 0x00200000},  // 2^-128 and 2^-149: the last bit cut
+        {0x00400000, 0x21200000, 0x00400000},  // 2^-127
+        {0x807FFFFF, 0xA13FFFFF, 0x807FFFFE},  // the largest denormal, negative
+    };
+    std::vector<uint32_t> ieee;
+    for (const Case& c : cases) {
+        EXPECT_EQ(ieeeToIbm(std::bit_cast<float>(c.ieee)), c.ibm) << std::hex << c.ieee;
+        EXPECT_EQ(std::bit_cast<uint32_t>(ibmToIeee(c.ibm)), c.back) << std::hex << c.ibm;
+        ieee.push_back(c.ieee);
+    }
+    // Every fifth positive denormal through the trace loops: each comes back whole when below
+    // 2^-128, with its last bit cut above.
+    for (uint32_t fraction = 1; fraction < 0x800000u; fraction += 5) ieee.push_back(fraction);
+    std::vector<uint32_t> words(ieee.size());
+    ieeeToIbmFloats(reinterpret_cast<const float*>(ieee.data()), words.data(), words.size());
+    std::vector<uint32_t> back(ieee.size());
+    ibmToIeeeFloats(words.data(), reinterpret_cast<float*>(back.data()), back.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(getBe<uint32_t>(std::span(reinterpret_cast<const uint8_t*>(&words[i]), 4), 0), cases[i].ibm) << i;
+        EXPECT_EQ(back[i], cases[i].back) << i;
+    }
+    size_t wrong = 0;
+    for (size_t i = cases.size(); i < ieee.size() && wrong == 0; ++i) {
+        if (back[i] != (ieee[i] < 0x200000u ? ieee[i] : ieee[i] & ~1u)) wrong = i;
+    }
+    EXPECT_EQ(wrong, 0u) << "the first that does not come back: " << std::hex << ieee[wrong] << " as " << back[wrong];
+}
+
+// IBM to IEEE and back gives the same word wherever the float holds the IBM number: every
+// normalised fraction between 2^-124 and 2^128.
+TEST(SegyFloats, IbmWordsOfTheNormalFloatsComeBackWhole) {
+    std::mt19937 random(5);
+    std::uniform_int_distribution<uint32_t> exponent(0x22, 0x60), fraction(0x100000, 0xFFFFFF);
+    for (int i = 0; i < 100'000; ++i) {
+        const uint32_t word = (random() & 0x80000000u) | exponent(random) << 24 | fraction(random);
+        ASSERT_EQ(ieeeToIbm(ibmToIeee(word)), word) << std::hex << word;
     }
 }
 
@@ -165,8 +227,8 @@ TEST(SegyFloats, TraceLoopsGiveTheOneWordResultsAtEveryLengthAndAlignment) {
             ASSERT_EQ(got, std::bit_cast<uint32_t>(ibmToIeee(words[first + i]))) << std::hex << words[first + i];
         }
     }
-    // The conversion may have the processor flush results below the normal floats to zero while
-    // it runs; the caller's arithmetic keeps its denormals after it.
+    // The conversion leaves the caller's float mode as it found it: its arithmetic keeps its
+    // denormals after it.
     volatile float least = std::numeric_limits<float>::min();
     volatile float quarter = 0.25f;
     EXPECT_EQ(least * quarter, 0x1p-128f);
