@@ -230,6 +230,8 @@ private:
     std::atomic<int64_t> stopDeadline_{0};
 
     // The recorder thread's own.
+    // The message being recorded, lent to the records held back from it (RecordFileSet).
+    std::shared_ptr<const SonarMessage> current_;
     RecordRouter router_;
     StorageControl control_;
     std::shared_ptr<const ControlInForce> pendingControl_;
