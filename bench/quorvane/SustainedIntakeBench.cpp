@@ -19,7 +19,8 @@
 //  - "recorder waiting for the hand-over": the recorder's thread waiting to hand a flush over
 //    while the one before is still syncing (its own counters);
 //  - "<thread> on a core": each named stage's CPU time over the window (the socket thread's
-//    rest is its wait in poll), and "busiest thread on a core", the largest of any thread.
+//    rest is its wait in poll), and "busiest thread on a core", the largest of any thread of
+//    the program (the stand-ins' threads, which feed it, are left out of that one).
 // The ceiling is the disk's sync when the flush thread syncs most of the window, the ratio to
 // the baseline (which is nothing but the writes and the syncs) is near 1, and no thread is near
 // a whole core; the last line of each iteration says which it was.
@@ -34,6 +35,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -74,6 +77,7 @@ constexpr std::pair<const char*, const char*> kStages[] = {
     {"displayBus", "displayBus"},
     {"RECORDER", "recorder thread"},
     {"RECORD_FLUSH", "flush thread"},
+    {"SONAR_STANDIN", "sonar stand-in"},
 };
 
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
@@ -92,10 +96,12 @@ std::map<std::string, double> cpuByThread() {
     return seconds;
 }
 
-// Lets the program's user-interface thread work for a while.
+// Runs the program's user-interface thread's event loop for a while (waiting for its events,
+// so that this thread takes no more of a core than the program's own would).
 void runEventsFor(double seconds) {
-    const auto t0 = Clock::now();
-    while (secondsSince(t0) < seconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Bytes of the record files in the folder.
@@ -281,6 +287,7 @@ void BM_SustainedIntake(benchmark::State& state) {
             std::string busiest;
             double most = 0;
             for (const auto& [name, cpu] : cpuAfter) {
+                if (name.find("STANDIN") != std::string::npos) continue;  // the feeders are no part of it
                 const auto before = cpuBefore.find(name);
                 const double share = (cpu - (before == cpuBefore.end() ? 0.0 : before->second)) / seconds;
                 if (share > most) {
@@ -297,7 +304,7 @@ void BM_SustainedIntake(benchmark::State& state) {
             }
             const bool disk = sync > 0.5 && most < 0.9;
             std::printf("iteration %d: %.0f MB/s recorded, flush thread in sync %.0f%% of the time, recorder waiting "
-                        "for the hand-over %.0f%%, busiest thread %s at %.0f%% of a core: the ceiling is %s\n",
+                        "for the hand-over %.0f%%, busiest program thread %s at %.0f%% of a core: the ceiling is %s\n",
                         iteration, static_cast<double>(recorded) / seconds / 1e6, sync * 100, handOver * 100,
                         busiest.c_str(), most * 100, disk ? "the disk's sync" : "not the disk's sync alone");
         }

@@ -32,9 +32,9 @@ void FlushWorker::hand(std::vector<PendingFlush> flushes) {
     std::unique_lock lock(mutex_);
     if (!waiting_.empty()) {
         ++waitsForDisk_;
-        const auto t0 = std::chrono::steady_clock::now();
+        handOverSince_ = std::chrono::steady_clock::now();
         changed_.wait(lock, [this] { return waiting_.empty(); });
-        handOverNs_.fetch_add(nanosSince(t0), std::memory_order_relaxed);
+        handOverNs_ += nanosSince(std::exchange(handOverSince_, TimePoint{}));
     }
     waiting_ = std::move(flushes);
     lock.unlock();
@@ -55,8 +55,11 @@ void FlushWorker::waitIdle() {
 }
 
 FlushWorker::Waits FlushWorker::waits() const {
-    return Waits{syncNs_.load(std::memory_order_relaxed), handOverNs_.load(std::memory_order_relaxed),
-                 batches_.load(std::memory_order_relaxed)};
+    std::lock_guard lock(mutex_);
+    Waits w{syncNs_, handOverNs_, batches_};
+    if (syncSince_ != TimePoint{}) w.syncNs += nanosSince(syncSince_);
+    if (handOverSince_ != TimePoint{}) w.handOverNs += nanosSince(handOverSince_);
+    return w;
 }
 
 uint64_t FlushWorker::waitsForDisk() const {
@@ -72,14 +75,14 @@ void FlushWorker::run() {
         if (waiting_.empty()) return;
         std::vector<PendingFlush> batch = std::exchange(waiting_, {});
         running_ = true;
+        syncSince_ = std::chrono::steady_clock::now();
         lock.unlock();
         changed_.notify_all();  // a hand-over waiting for room may go on
-        const auto t0 = std::chrono::steady_clock::now();
         for (PendingFlush& flush : batch) flush.run(sync_);
         batch.clear();
-        syncNs_.fetch_add(nanosSince(t0), std::memory_order_relaxed);
-        batches_.fetch_add(1, std::memory_order_relaxed);
         lock.lock();
+        syncNs_ += nanosSince(std::exchange(syncSince_, TimePoint{}));
+        ++batches_;
         running_ = false;
         changed_.notify_all();
     }

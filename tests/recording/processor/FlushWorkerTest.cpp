@@ -107,6 +107,7 @@ TEST_F(HeldSyncTest, TheWaitsAreCountedAsLongAsTheyLasted) {
     using Clock = std::chrono::steady_clock;
     FlushWorker worker(sync());
     EXPECT_EQ(worker.waits().batches, 0u);
+    const auto start = Clock::now();
     worker.hand(flushesOf({0}));
     ASSERT_TRUE(syncing.wait(10'000));
     const auto syncHeld = Clock::now();
@@ -114,8 +115,13 @@ TEST_F(HeldSyncTest, TheWaitsAreCountedAsLongAsTheyLasted) {
     auto third = std::async(std::launch::async, [&] { worker.hand(flushesOf({2})); });
     ASSERT_TRUE(test::waitUntil([&] { return worker.waitsForDisk() == 1; }));
     const auto handOverHeld = Clock::now();
-    // Some time passes with both held: as long as the worker takes to answer a few questions.
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(worker.waits().batches, 0u) << "none has ended";
+    // A sync and a wait in progress count up to the moment asked.
+    const FlushWorker::Waits meanwhile = worker.waits();
+    const auto asked = Clock::now();
+    EXPECT_EQ(meanwhile.batches, 0u) << "none has ended";
+    EXPECT_GT(meanwhile.syncNs, 0);
+    EXPECT_LE(meanwhile.syncNs, std::chrono::duration_cast<std::chrono::nanoseconds>(asked - start).count())
+        << "begun after the first hand-over";
     const auto released = Clock::now();
     release.set();
     ASSERT_EQ(third.wait_for(std::chrono::seconds(30)), std::future_status::ready);
