@@ -263,8 +263,10 @@ void BM_SustainedIntake(benchmark::State& state) {
             const int64_t filesBefore = recordedBytes(folder / "rec") + deleted;
             const uint64_t linkBefore = program.linkBytes();
             const uint64_t behindBefore = program.pingsBehind();
-            const FlushWorker::Waits wBefore = program.flushWaits();
+            // The counters are read right at the window's ends, the threads' CPU times (a slower
+            // read) around them.
             const auto cpuBefore = cpuByThread();
+            const FlushWorker::Waits wBefore = program.flushWaits();
             const auto t0 = Clock::now();
             // Closed files go every half second, so the window takes a few hundred MB of disk at
             // the most.
@@ -272,9 +274,9 @@ void BM_SustainedIntake(benchmark::State& state) {
                 runEventsFor(0.5);
                 deleted += program.deleteClosedFiles();
             }
+            const FlushWorker::Waits wAfter = program.flushWaits();
             const double seconds = secondsSince(t0);
             const auto cpuAfter = cpuByThread();
-            const FlushWorker::Waits wAfter = program.flushWaits();
             recorded = recordedBytes(folder / "rec") + deleted - filesBefore;
             const double link = static_cast<double>(program.linkBytes() - linkBefore);
             figures["recorded MB/s"].push_back(static_cast<double>(recorded) / seconds / 1e6);
