@@ -268,8 +268,8 @@ public:
             }
             uint64_t last = 0;
             auto quietSince = Clock::now();
-            while (program_->recordedPings().recorded < pingsSent() && secondsSince(quietSince) < 2) {
-                const uint64_t now = program_->recordedPings().recorded;
+            while (pingsDone() < pingsSent() && secondsSince(quietSince) < 2) {
+                const uint64_t now = pingsDone();
                 if (now != last) quietSince = Clock::now();
                 last = now;
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -281,12 +281,19 @@ public:
         feeder.join();
         return offered;
     }
+    // The pings the recorder is done with: recorded, or seen before the recording started (a
+    // round ready() sends may reach the recorder before its first set is open, and is never
+    // recorded; counted as sent but not as done, every wait after it ran out its minute).
+    uint64_t pingsDone() const {
+        const StorageDataProcessor::PingCounts c = program_->recordedPings();
+        return c.recorded + c.beforeRecording;
+    }
     // Waits until the recorder has taken every ping sent; false after a minute. Off the
     // user-interface thread: it only looks, once a millisecond.
     bool waitRecorded() {
         const auto t0 = Clock::now();
         while (secondsSince(t0) < 60) {
-            if (program_->recordedPings().recorded >= pingsSent()) return true;
+            if (pingsDone() >= pingsSent()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return false;
