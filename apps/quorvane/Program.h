@@ -185,6 +185,8 @@ public:
     const OkarnDisplaysDataProcessor& displayProcessor() const { return displayProcessor_; }
     // What became of the pings on the displayBus at the recorder.
     StorageDataProcessor::PingCounts recordedPings() const { return recorder_.pingCounts(); }
+    // Where the recorder's flushes to disk spent their time (a benchmark's).
+    FlushWorker::Waits recorderFlushWaits() const { return recorder_.flushWaits(); }
     std::string lastRecordFiles() const { return recorder_.lastRecordFiles(); }
     std::vector<StorageDataProcessor::RecordingEnd> recordingEnds() const { return recorder_.recordingEnds(); }
     // Recording was still on when the exit sequence stopped it.

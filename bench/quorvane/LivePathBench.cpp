@@ -275,8 +275,8 @@ public:
             }
             uint64_t last = 0;
             auto quietSince = Clock::now();
-            while (program_->recordedPings().recorded < pingsSent() && secondsSince(quietSince) < 2) {
-                const uint64_t now = program_->recordedPings().recorded;
+            while (pingsDone() < pingsSent() && secondsSince(quietSince) < 2) {
+                const uint64_t now = pingsDone();
                 if (now != last) quietSince = Clock::now();
                 last = now;
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -288,12 +288,31 @@ public:
         feeder.join();
         return offered;
     }
+    // What became of the pings at the recorder, and its status, printed when a wait failed.
+    void reportRecorder() const {
+        const StorageDataProcessor::PingCounts c = program_->recordedPings();
+        const StorageStatus s = program_->storage().getStorageStatus();
+        std::printf("pings sent %llu: recorded %llu, before recording %llu, after %llu, not taken %llu, record error "
+                    "%llu, left out behind the disk %llu; record state %d \"%s\"\n",
+                    static_cast<unsigned long long>(pingsSent()), static_cast<unsigned long long>(c.recorded),
+                    static_cast<unsigned long long>(c.beforeRecording), static_cast<unsigned long long>(c.afterRecording),
+                    static_cast<unsigned long long>(c.notTaken), static_cast<unsigned long long>(c.recordError),
+                    static_cast<unsigned long long>(c.diskBehind), s.recordState, s.statusText.c_str());
+        std::fflush(stdout);
+    }
+    // The pings the recorder is done with: recorded, or seen before the recording started (a
+    // round ready() sends may reach the recorder before its first set is open, and is never
+    // recorded; counted as sent but not as done, every wait after it ran out its minute).
+    uint64_t pingsDone() const {
+        const StorageDataProcessor::PingCounts c = program_->recordedPings();
+        return c.recorded + c.beforeRecording;
+    }
     // Waits until the recorder has taken every ping sent; false after a minute. Off the
     // user-interface thread: it only looks, once a millisecond.
     bool waitRecorded() {
         const auto t0 = Clock::now();
         while (secondsSince(t0) < 60) {
-            if (program_->recordedPings().recorded >= pingsSent()) return true;
+            if (pingsDone() >= pingsSent()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return false;
@@ -499,6 +518,7 @@ void BM_LivePath(benchmark::State& state) {
         int64_t sent = 0;
         const double s = path.run(kRoundsPerIteration, sent);
         if (s < 0) {
+            path.reportRecorder();
             state.SkipWithError("pings were not recorded");
             break;
         }

@@ -136,13 +136,16 @@ FileSetEffects FileSetWriter::applyControl(const StorageControl& control, const 
 }
 
 FileSetEffects FileSetWriter::write(std::span<const RoutedRecord> batch, std::shared_ptr<const StartRecordSet> startRecords,
-                                    const NamingFacts& facts, bool newFileSetAfter, bool moreComing) {
+                                    const NamingFacts& facts, bool newFileSetAfter, bool moreComing,
+                                    RecordFileSet::Loan lent) {
     std::lock_guard lock(mutex_);
     FileSetEffects fx;
     if (startRecords) startRecords_ = std::move(startRecords);
     rollOwed_ = false;
     files_.setHolding(moreComing && !peerFolderUntried_);
+    files_.lend(std::move(lent));
     for (const RoutedRecord& routed : batch) writeRouted(routed, facts, fx);
+    files_.lend({});
     files_.setHolding(false);
     // The batch ends the set as a whole: every record of one message stays in one set.
     if ((rollOwed_ || newFileSetAfter) && status_.recordState == StorageStatus::kRecording) {

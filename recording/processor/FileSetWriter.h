@@ -88,8 +88,11 @@ public:
     // newFileSetAfter, follow the batch. moreComing: the caller has further messages waiting,
     // so the records may be held back to reach the files together with the next ones
     // (RecordFileSet); without it everything held is written before the call returns.
+    // lent: the message the batch's bodies lie in, with what keeps it alive, so that held
+    // records point into it instead of being copied (RecordFileSet::lend).
     FileSetEffects write(std::span<const RoutedRecord> batch, std::shared_ptr<const StartRecordSet> startRecords,
-                         const NamingFacts& facts, bool newFileSetAfter, bool moreComing = false);
+                         const NamingFacts& facts, bool newFileSetAfter, bool moreComing = false,
+                         RecordFileSet::Loan lent = {});
     // Writes every record held back (the caller's messages have run out).
     FileSetEffects writeHeld();
 

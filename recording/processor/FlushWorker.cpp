@@ -1,10 +1,19 @@
 #include "recording/processor/FlushWorker.h"
 
+#include <chrono>
 #include <utility>
 
 #include "platform/NamedThread.h"
 
 namespace qv {
+
+namespace {
+
+int64_t nanosSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
 
 FlushWorker::FlushWorker(PendingFlush::Sync sync)
     : sync_(std::move(sync)), thread_(platform::startNamedThread("RECORD_FLUSH", [this] { run(); })) {}
@@ -23,7 +32,9 @@ void FlushWorker::hand(std::vector<PendingFlush> flushes) {
     std::unique_lock lock(mutex_);
     if (!waiting_.empty()) {
         ++waitsForDisk_;
+        handOverSince_ = std::chrono::steady_clock::now();
         changed_.wait(lock, [this] { return waiting_.empty(); });
+        handOverNs_ += nanosSince(std::exchange(handOverSince_, TimePoint{}));
     }
     waiting_ = std::move(flushes);
     lock.unlock();
@@ -43,6 +54,14 @@ void FlushWorker::waitIdle() {
     changed_.wait(lock, [this] { return waiting_.empty() && !running_; });
 }
 
+FlushWorker::Waits FlushWorker::waits() const {
+    std::lock_guard lock(mutex_);
+    Waits w{syncNs_, handOverNs_, batches_};
+    if (syncSince_ != TimePoint{}) w.syncNs += nanosSince(syncSince_);
+    if (handOverSince_ != TimePoint{}) w.handOverNs += nanosSince(handOverSince_);
+    return w;
+}
+
 uint64_t FlushWorker::waitsForDisk() const {
     std::lock_guard lock(mutex_);
     return waitsForDisk_;
@@ -56,11 +75,14 @@ void FlushWorker::run() {
         if (waiting_.empty()) return;
         std::vector<PendingFlush> batch = std::exchange(waiting_, {});
         running_ = true;
+        syncSince_ = std::chrono::steady_clock::now();
         lock.unlock();
         changed_.notify_all();  // a hand-over waiting for room may go on
         for (PendingFlush& flush : batch) flush.run(sync_);
         batch.clear();
         lock.lock();
+        syncNs_ += nanosSince(std::exchange(syncSince_, TimePoint{}));
+        ++batches_;
         running_ = false;
         changed_.notify_all();
     }

@@ -14,6 +14,7 @@
 // of its own (PendingFlush), so the files may be closed meanwhile. The destructor runs what
 // was handed over before it ends: a program that ends has its records on the disk.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -41,6 +42,15 @@ public:
     void waitIdle();
     // Hand-overs that had to wait for the disk (the disk syncs slower than it is written).
     uint64_t waitsForDisk() const;
+    // Where the time of the flushes goes, in all since the worker started (a sync or a wait in
+    // progress counted up to now): what tells whether a recording at full rate is held back by
+    // the disk's sync.
+    struct Waits {
+        int64_t syncNs = 0;      // this worker's thread in the flushes (fdatasync)
+        int64_t handOverNs = 0;  // hand-overs waiting for an earlier batch (the caller's thread)
+        uint64_t batches = 0;    // batches run
+    };
+    Waits waits() const;
 
 private:
     void run();
@@ -52,6 +62,13 @@ private:
     bool running_ = false;  // a batch is being synced
     bool ending_ = false;
     uint64_t waitsForDisk_ = 0;
+    // Guarded by mutex_: the time counted, and when the sync and the wait in progress began.
+    using TimePoint = std::chrono::steady_clock::time_point;
+    int64_t syncNs_ = 0;
+    int64_t handOverNs_ = 0;
+    uint64_t batches_ = 0;
+    TimePoint syncSince_{};
+    TimePoint handOverSince_{};
     std::thread thread_;
 };
 

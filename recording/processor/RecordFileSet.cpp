@@ -1,15 +1,14 @@
 #include "recording/processor/RecordFileSet.h"
 
 #include "core/settings/StorageStatus.h"
+#include "recording/processor/GatheredWrite.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <vector>
 
 namespace qv {
@@ -63,7 +62,9 @@ OpenResult RecordFileSet::open(int kind, const std::string& nativePath) {
         fd = ::open(nativePath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return classifyOpenError(errno);
-    files_[kind] = Entry{fd, nativePath, 0, 0, 0, {}, {}};
+    files_[kind] = Entry{};
+    files_[kind].fd = fd;
+    files_[kind].path = nativePath;
     return OpenResult{OpenOutcome::Opened, 0, {}};
 }
 
@@ -81,75 +82,86 @@ int RecordFileSet::write(int kind, std::span<const std::span<const uint8_t>> par
     Entry& e = files_[kind];
     size_t total = 0;
     for (const auto& part : parts) total += part.size();
-    if (holding_ && e.held.size() + total <= kHeldBytes) {
-        if (e.held.capacity() < kHeldBytes) e.held.reserve(kHeldBytes);
-        for (const auto& part : parts) e.held.insert(e.held.end(), part.begin(), part.end());
-        if (total > 0) e.heldEnds.push_back(e.held.size());
+    if (holding_ && static_cast<size_t>(e.heldBytes) + total <= kHeldBytes) {
+        for (const auto& part : parts) hold(e, part);
+        if (total > 0) e.heldEnds.push_back(e.heldBytes);
         e.size += static_cast<int64_t>(total);
         return 0;
     }
     return writeThrough(e, parts);
 }
 
-int64_t RecordFileSet::heldBytes(int kind) const {
-    return isValidKind(kind) ? static_cast<int64_t>(files_[kind].held.size()) : 0;
+void RecordFileSet::hold(Entry& e, std::span<const uint8_t> part) {
+    if (part.empty()) return;
+    e.heldBytes += static_cast<int64_t>(part.size());
+    // Compared as addresses, not as pointers into one array: the part may come from anywhere.
+    const auto lentBegin = reinterpret_cast<uintptr_t>(loan_.bytes.data());
+    const uintptr_t lentEnd = lentBegin + loan_.bytes.size();
+    const auto at = reinterpret_cast<uintptr_t>(part.data());
+    const bool lent = loan_.owner && part.size() >= kLentPartBytes && at >= lentBegin && at <= lentEnd &&
+                      part.size() <= lentEnd - at;
+    if (lent) {
+        if (!e.held.empty() && e.held.back().data != nullptr && e.held.back().data + e.held.back().size == part.data()) {
+            e.held.back().size += part.size();
+        } else {
+            e.held.push_back(HeldPiece{part.data(), 0, part.size()});
+        }
+        if (e.owners.empty() || e.owners.back() != loan_.owner) e.owners.push_back(loan_.owner);
+        return;
+    }
+    if (e.held.empty() || e.held.back().data != nullptr) e.held.push_back(HeldPiece{nullptr, e.copies.size(), 0});
+    e.copies.insert(e.copies.end(), part.begin(), part.end());
+    e.held.back().size += part.size();
 }
 
+void RecordFileSet::releaseHeld(Entry& e) {
+    e.held.clear();
+    e.copies.clear();
+    e.owners.clear();
+    e.heldBytes = 0;
+    e.heldEnds.clear();
+}
+
+int64_t RecordFileSet::heldBytes(int kind) const { return isValidKind(kind) ? files_[kind].heldBytes : 0; }
+
 int RecordFileSet::drain(int kind) {
-    if (!isOpen(kind) || files_[kind].held.empty()) return 0;
+    if (!isOpen(kind) || files_[kind].heldBytes == 0) return 0;
     return writeThrough(files_[kind], {});
 }
 
 int RecordFileSet::writeThrough(Entry& e, std::span<const std::span<const uint8_t>> parts) {
-    std::vector<iovec> io;
-    io.reserve(parts.size() + 1);
-    if (!e.held.empty()) io.push_back(iovec{e.held.data(), e.held.size()});
+    std::vector<iovec>& io = pieces_;
+    io.clear();
+    for (const HeldPiece& piece : e.held) {
+        const uint8_t* data = piece.data != nullptr ? piece.data : e.copies.data() + piece.offset;
+        io.push_back(iovec{const_cast<uint8_t*>(data), piece.size});
+    }
     for (const auto& part : parts) {
         if (part.empty()) continue;
         io.push_back(iovec{const_cast<uint8_t*>(part.data()), part.size()});
     }
     int64_t total = 0;
     for (const iovec& v : io) total += static_cast<int64_t>(v.iov_len);
-    size_t first = 0;
-    int64_t done = 0;
     // Whatever happens below, nothing stays held: it is in the file or lost with the failure. A
     // failure keeps the held records that got in whole and cuts the file back after the last.
-    const auto lose = [&](int error) {
+    const auto lose = [&](int error, int64_t done) {
         int64_t keep = 0;
-        for (size_t end : e.heldEnds) {
-            if (static_cast<int64_t>(end) <= done) keep = static_cast<int64_t>(end);
+        for (int64_t end : e.heldEnds) {
+            if (end <= done) keep = end;
         }
         if (done > keep && ::ftruncate(e.fd, e.written + keep) == 0) ::lseek(e.fd, e.written + keep, SEEK_SET);
-        e.held.clear();
-        e.heldEnds.clear();
+        releaseHeld(e);
         e.written += keep;
         e.size = e.written;
         return error;
     };
     if (gate_ && total > 0) gate_(static_cast<size_t>(total));
     if (refusal_ && total > 0) {
-        if (const int refused = refusal_(e.path); refused != 0) return lose(refused);
+        if (const int refused = refusal_(e.path); refused != 0) return lose(refused, 0);
     }
-    while (first < io.size()) {
-        const ssize_t n = ::writev(e.fd, io.data() + first, static_cast<int>(std::min<size_t>(io.size() - first, IOV_MAX)));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return lose(errno);
-        }
-        if (n == 0) return lose(EIO);
-        done += n;
-        size_t left = static_cast<size_t>(n);
-        while (first < io.size() && left >= io[first].iov_len) {
-            left -= io[first].iov_len;
-            ++first;
-        }
-        if (left > 0) {
-            io[first].iov_base = static_cast<uint8_t*>(io[first].iov_base) + left;
-            io[first].iov_len -= left;
-        }
-    }
-    e.held.clear();
-    e.heldEnds.clear();
+    int64_t done = 0;
+    if (const int error = writeGathered(e.fd, io, done); error != 0) return lose(error, done);
+    releaseHeld(e);
     e.written += total;
     e.size = e.written;
     return 0;

@@ -14,15 +14,24 @@
 // one call each, the page cache takes them a page at a time, and a stream of them costs the
 // system half as much again as the same bytes in calls of a few hundred KB. What is held
 // counts in size() but is not in the file yet; a failing write loses it with the record.
+//
+// A held record is gathered, not copied, where it can be: a part that lies in the block the
+// caller lends (lend: the message being written, with what keeps it alive) is held as a
+// reference to it, and the block stays alive until the part is in the file. Small parts (a
+// record header) and parts from anywhere else (an encoder's buffer, used again at its next
+// record) are copied.
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <sys/uio.h>
 
 #include "core/settings/StorageKinds.h"
 
@@ -89,6 +98,16 @@ public:
     int write(int kind, std::span<const std::span<const uint8_t>> parts);
     // Whether write may hold records back; switching it off writes nothing by itself (drain).
     void setHolding(bool holding) { holding_ = holding; }
+    // Memory the parts of the writes that follow may point into, and what keeps it alive and
+    // unchanged for as long as it is held: such parts are held by reference. Until lent again
+    // (an empty loan: every held part is copied).
+    struct Loan {
+        std::shared_ptr<const void> owner;
+        std::span<const uint8_t> bytes;
+    };
+    void lend(Loan loan) { loan_ = std::move(loan); }
+    // Parts of at least this many bytes are held by reference; smaller ones cost less copied.
+    static constexpr size_t kLentPartBytes = 4096;
     // Called with the byte count before every write to a file, on the writing thread: a test
     // holds the disk with it (waits inside). Empty: none.
     using WriteGate = std::function<void(size_t bytes)>;
@@ -117,21 +136,36 @@ public:
     void setWriteRefusal(WriteRefusal refusal) { refusal_ = std::move(refusal); }
 
 private:
+    // One stretch of held bytes: lent memory (data), or copied (data null: at offset in copies).
+    struct HeldPiece {
+        const uint8_t* data = nullptr;
+        size_t offset = 0;
+        size_t size = 0;
+    };
     struct Entry {
         int fd = -1;
         std::string path;
         int64_t size = 0;     // in the file and held back
         int64_t written = 0;  // in the file
         int64_t flushed = 0;
-        std::vector<uint8_t> held;
-        std::vector<size_t> heldEnds;  // where each held record ends in held
+        std::vector<HeldPiece> held;
+        std::vector<uint8_t> copies;  // the held parts that were copied
+        std::vector<std::shared_ptr<const void>> owners;  // keep the lent pieces alive
+        int64_t heldBytes = 0;
+        std::vector<int64_t> heldEnds;  // where each held record ends in the held bytes
     };
+    // Holds one part back, by reference when it lies in the loan.
+    void hold(Entry& e, std::span<const uint8_t> part);
+    static void releaseHeld(Entry& e);
     // Writes what the entry holds back and then the parts, in one call where it can; cuts the
     // file back to its last whole record on a failure. 0 or the errno.
     int writeThrough(Entry& e, std::span<const std::span<const uint8_t>> parts);
 
     std::array<Entry, kOutputKindCount> files_{};
     bool holding_ = false;
+    Loan loan_;
+    // The pieces of a write, kept between calls for their memory.
+    std::vector<iovec> pieces_;
     WriteRefusal refusal_;
     WriteGate gate_;
 };

@@ -159,7 +159,10 @@ bool StorageDataProcessor::handle(RecorderQueue::Item& item) {
             countBehind(pingTally_.startsPing(m) && !madeHere(item.source, m.header.subsystem), m.header.subsystem);
             return true;
         }
-        recordStep(item.message.get(), item.source, item.extra);
+        // Shared from here on: the records held back from it keep it until they are written.
+        current_ = std::shared_ptr<const SonarMessage>(std::move(item.message));
+        recordStep(current_.get(), item.source, item.extra);
+        current_.reset();
         return true;
     }
     case Kind::Control:
@@ -314,8 +317,10 @@ void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t so
         startRecords = startSource_->current(control_, writer_.arrayRecordsOwed());
     }
     // While more messages are on their way, their records may reach the files together.
-    FileSetEffects effects =
-        writer_.write(plan.routed(), std::move(startRecords), namingFacts(), plan.newFileSet, moreComing());
+    RecordFileSet::Loan lent;
+    if (current_.get() == &message) lent = RecordFileSet::Loan{current_, message.wireBytes()};
+    FileSetEffects effects = writer_.write(plan.routed(), std::move(startRecords), namingFacts(), plan.newFileSet,
+                                           moreComing(), std::move(lent));
     settleHeldPings();
     countTaken(writer_.holdsRecords());
     carryOut(effects);

@@ -121,6 +121,9 @@ public:
     // Any thread: waits until every flush to disk handed over so far has run (a benchmark times
     // a durable recording whole).
     void waitForFlushes() { flusher_.waitIdle(); }
+    // Any thread: the time the flushes to disk took and the recorder's thread waited to hand
+    // them over, in all (a benchmark tells where a recording at full rate waits).
+    FlushWorker::Waits flushWaits() const { return flusher_.waits(); }
 
     // The base name of the current set (Windows text).
     std::string baseName() const { return writer_.baseName(); }
@@ -230,6 +233,8 @@ private:
     std::atomic<int64_t> stopDeadline_{0};
 
     // The recorder thread's own.
+    // The message being recorded, lent to the records held back from it (RecordFileSet).
+    std::shared_ptr<const SonarMessage> current_;
     RecordRouter router_;
     StorageControl control_;
     std::shared_ptr<const ControlInForce> pendingControl_;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <string>
@@ -98,6 +99,38 @@ TEST_F(HeldSyncTest, WhatWasHandedOverIsSyncedBeforeTheWorkerEnds) {
         worker.hand(flushesOf({1, 2}));
     }
     EXPECT_EQ(synced(), (std::vector<int>{0, 1, 2}));
+}
+
+// The worker tells where the time of its flushes went: its thread in the syncs, and the
+// hand-overs waiting behind them, each at least as long as the test held it there.
+TEST_F(HeldSyncTest, TheWaitsAreCountedAsLongAsTheyLasted) {
+    using Clock = std::chrono::steady_clock;
+    FlushWorker worker(sync());
+    EXPECT_EQ(worker.waits().batches, 0u);
+    const auto start = Clock::now();
+    worker.hand(flushesOf({0}));
+    ASSERT_TRUE(syncing.wait(10'000));
+    const auto syncHeld = Clock::now();
+    worker.hand(flushesOf({1}));
+    auto third = std::async(std::launch::async, [&] { worker.hand(flushesOf({2})); });
+    ASSERT_TRUE(test::waitUntil([&] { return worker.waitsForDisk() == 1; }));
+    const auto handOverHeld = Clock::now();
+    // A sync and a wait in progress count up to the moment asked.
+    const FlushWorker::Waits meanwhile = worker.waits();
+    const auto asked = Clock::now();
+    EXPECT_EQ(meanwhile.batches, 0u) << "none has ended";
+    EXPECT_GT(meanwhile.syncNs, 0);
+    EXPECT_LE(meanwhile.syncNs, std::chrono::duration_cast<std::chrono::nanoseconds>(asked - start).count())
+        << "begun after the first hand-over";
+    const auto released = Clock::now();
+    release.set();
+    ASSERT_EQ(third.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    worker.waitIdle();
+    const FlushWorker::Waits w = worker.waits();
+    EXPECT_EQ(w.batches, 3u);
+    EXPECT_GE(w.syncNs, std::chrono::duration_cast<std::chrono::nanoseconds>(released - syncHeld).count());
+    EXPECT_GE(w.handOverNs, std::chrono::duration_cast<std::chrono::nanoseconds>(released - handOverHeld).count());
+    EXPECT_GT(w.handOverNs, 0);
 }
 
 }  // namespace

@@ -496,6 +496,30 @@ TEST_F(RecorderTest, RecordsHeldWhileMessagesWaitAreInTheFileOnceTheBusRunsEmpty
     EXPECT_EQ(recorder->pingCounts().recorded, static_cast<uint64_t>(kPings));
 }
 
+// A held record is written from its message, not from a copy: the message stays alive while
+// its record is held, and every message is let go once the bus has run empty and the records
+// are in the file.
+TEST_F(RecorderTest, HeldRecordsKeepTheirMessagesUntilWritten) {
+    manual_ = false;
+    startBus();
+    record("Lent");
+    idle();
+    std::vector<uint8_t> stream;
+    constexpr int kPings = 30;
+    for (int i = 0; i < kPings; ++i) append(stream, post(numberedPing(static_cast<uint32_t>(i + 1), 9000)));
+    const int64_t queued = liveMessageCount();
+    step();
+    EXPECT_EQ(liveMessageCount(), queued) << "the first ping's message is held with its record";
+    step();
+    EXPECT_EQ(liveMessageCount(), queued) << "and so is the second's";
+    while (bus->queueLength() > 0) step();
+    EXPECT_EQ(liveMessageCount(), queued - kPings) << "written: every message is let go";
+    const auto bytes = readBytes(path("Lent.okd"));
+    ASSERT_GE(bytes.size(), stream.size());
+    EXPECT_TRUE(std::equal(stream.begin(), stream.end(), bytes.end() - static_cast<std::ptrdiff_t>(stream.size())));
+    EXPECT_EQ(recorder->pingCounts().recorded, static_cast<uint64_t>(kPings));
+}
+
 // A full disk while records are held back: the held records that got in whole stay and the
 // file ends at a whole record. The pings held when the write failed count as lost to it (some
 // may be in the file whole), never as recorded when they are not.
