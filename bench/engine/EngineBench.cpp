@@ -80,11 +80,9 @@ double standinCpuSeconds() {
     return qv::bench::threadCpuSeconds([self](const std::string& name, long tid) { return tid == self || name == "ENGINE_PEER"; });
 }
 
-// The cores the process is held to (the idlest kCores it may use, or QV_BENCH_CPUS).
-std::vector<int>& heldCores() {
-    static std::vector<int> cores;
-    return cores;
-}
+// The cores the process is held to (the idlest kCores it may use, or QV_BENCH_CPUS), set once
+// in main before the benchmarks run.
+std::vector<int> gHeldCores;
 
 // The wire bytes of one ping, renumbered.
 std::vector<std::vector<uint8_t>> renumbered(const std::vector<std::vector<uint8_t>>& ping, uint32_t number) {
@@ -141,7 +139,7 @@ void BM_EngineAtSonarRate(benchmark::State& state) {
     std::vector<Clock::time_point> lastElementIn(static_cast<size_t>(totalPings));
     std::vector<Clock::time_point> arrivals;  // of the i-th BathymetryMessage
     for (auto _ : state) {
-        const qv::bench::CoreWatch watch(heldCores());
+        const qv::bench::CoreWatch watch(gHeldCores);
         const double cpuStart = cpuSeconds();
         const double standinStart = standinCpuSeconds();
         const auto start = Clock::now();
@@ -224,7 +222,7 @@ BENCHMARK(BM_EngineAtSonarRate)->Arg(1)->Arg(3)->Arg(5)->Iterations(1)->Unit(ben
 }  // namespace
 
 int main(int argc, char** argv) {
-    heldCores() = qv::bench::holdToIdlestCores("the process", kCores, "QV_BENCH_CPUS").numbers();
+    gHeldCores = qv::bench::holdToIdlestCores("the process", kCores, "QV_BENCH_CPUS").numbers();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <filesystem>
 #include <optional>
@@ -92,8 +93,12 @@ TEST_F(RecordingDialogsProgramTest, RecordOpensTheCombinedDialogAndItsFileSizeRe
     ASSERT_NE(lockNote, nullptr);
     EXPECT_TRUE(lockNote->isVisible());
     EXPECT_EQ(lockNote->text(), c::kLockNoteText);
-    // Shown whole: as high as its wrapped lines need, and nothing of it cut off by the window.
+    // Shown whole: as high as its wrapped lines need, and nothing of it cut off by the window
+    // (in a dialog too tall for the room between the main window's bars, which scrolls, once
+    // scrolled to).
     const auto shownWhole = [&] {
+        if (auto* scrolled = dialog->findChild<QScrollArea*>("scrolledContents", Qt::FindDirectChildrenOnly))
+            scrolled->ensureWidgetVisible(lockNote, 0, 0);
         return lockNote->height() >= lockNote->heightForWidth(lockNote->width()) &&
                lockNote->visibleRegion().boundingRect() == lockNote->rect();
     };
