@@ -154,9 +154,8 @@ namespace {
 // 2^(2e - 126) with the sign (exact: 2^-106 or more, and infinite for e = 127, as the result must
 // be) and by 2^(2e - 154), which the saturating subtraction on the upper 16 bits makes 0 where
 // e < 14 (a number far below the least denormal: its signed zero). That last product rounds
-// once, to the nearest denormal below the normal floats. Unnormalised: +0. Returns the words
-// converted.
-__attribute__((target("avx2"))) size_t ibmToIeeeAvx2(const uint8_t* in, uint8_t* out, size_t count) {
+// once, to the nearest denormal below the normal floats. Unnormalised: +0.
+__attribute__((target("avx2"), always_inline)) inline void ibmToIeeeEightAvx2(const uint8_t* in, uint8_t* out) {
     const __m256i toHost = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5,
                                             4, 11, 10, 9, 8, 15, 14, 13, 12);
     const __m256i fractionMask = _mm256_set1_epi32(0xFFFFFF);
@@ -165,17 +164,28 @@ __attribute__((target("avx2"))) size_t ibmToIeeeAvx2(const uint8_t* in, uint8_t*
     const __m256i firstBias = _mm256_set1_epi32(1 << 23);
     const __m256i secondBias = _mm256_set1_epi32(27 << 23);
     const __m256i leastNormalised = _mm256_set1_epi32(0x100000);
+    const __m256i w = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), toHost);
+    const __m256i m = _mm256_and_si256(w, fractionMask);
+    const __m256 first = _mm256_castsi256_ps(_mm256_add_epi32(_mm256_and_si256(w, signExponentMask), firstBias));
+    const __m256 second = _mm256_castsi256_ps(_mm256_subs_epu16(_mm256_and_si256(w, exponentMask), secondBias));
+    const __m256 value = _mm256_mul_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(m), first), second);
+    const __m256i unnormalised = _mm256_cmpgt_epi32(leastNormalised, m);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_andnot_si256(unnormalised, _mm256_castps_si256(value)));
+}
+
+// Eight words a step, as many steps as the count holds; returns the words converted.
+__attribute__((target("avx2"))) size_t ibmToIeeeAvx2(const uint8_t* in, uint8_t* out, size_t count) {
+    // Four steps a turn: in the reader the samples come from a buffer the file's read has just
+    // written past the processor's nearest caches, and four independent loads in flight hide
+    // more of that wait than one.
     size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i w = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * i)), toHost);
-        const __m256i m = _mm256_and_si256(w, fractionMask);
-        const __m256 first = _mm256_castsi256_ps(_mm256_add_epi32(_mm256_and_si256(w, signExponentMask), firstBias));
-        const __m256 second = _mm256_castsi256_ps(_mm256_subs_epu16(_mm256_and_si256(w, exponentMask), secondBias));
-        const __m256 value = _mm256_mul_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(m), first), second);
-        const __m256i unnormalised = _mm256_cmpgt_epi32(leastNormalised, m);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i),
-                            _mm256_andnot_si256(unnormalised, _mm256_castps_si256(value)));
+    for (; i + 32 <= count; i += 32) {
+        ibmToIeeeEightAvx2(in + 4 * i, out + 4 * i);
+        ibmToIeeeEightAvx2(in + 4 * i + 32, out + 4 * i + 32);
+        ibmToIeeeEightAvx2(in + 4 * i + 64, out + 4 * i + 64);
+        ibmToIeeeEightAvx2(in + 4 * i + 96, out + 4 * i + 96);
     }
+    for (; i + 8 <= count; i += 8) ibmToIeeeEightAvx2(in + 4 * i, out + 4 * i);
     return i;
 }
 
