@@ -74,12 +74,12 @@
 
 #include "apps/quorvane/Program.h"
 #include "bench/support/Cores.h"
+#include "bench/support/ProgramMain.h"
 #include "bench/support/ThreadCpu.h"
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarDataHeader.h"
 #include "common/messages/SonarMessageHeader.h"
 #include "platform/Clock.h"
-#include "platform/HeapPolicy.h"
 #include "recording/processor/FlushWorker.h"
 #include "display/views/WaterfallEngineBase.h"
 #include "standins/gnss/GnssStandin.h"
@@ -664,15 +664,5 @@ void pinToOneCore() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // As the program's own main does.
-    platform::keepFreedMemoryForReuse();
-    pinToOneCore();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The program's window title is its own in this run, whatever else runs on the machine.
-    qputenv("QV_PRESENCE_SCOPE", QByteArray("live-path-bench-") + QByteArray::number(::getpid()));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qv::bench::runProgramBenchmarks(argc, argv, "live-path-bench", pinToOneCore);
 }

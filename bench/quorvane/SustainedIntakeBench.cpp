@@ -50,10 +50,10 @@
 #include <vector>
 
 #include "apps/quorvane/Program.h"
+#include "bench/support/ProgramMain.h"
 #include "bench/support/Spread.h"
 #include "bench/support/ThreadCpu.h"
 #include "common/messages/MessageTypes.h"
-#include "platform/HeapPolicy.h"
 #include "recording/processor/FileSetWriter.h"
 #include "recording/processor/FlushWorker.h"
 #include "standins/gnss/GnssStandin.h"
@@ -331,14 +331,5 @@ BENCHMARK(BM_SustainedIntake)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // As the program's own main does.
-    platform::keepFreedMemoryForReuse();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The program's window title is its own in this run, whatever else runs on the machine.
-    qputenv("QV_PRESENCE_SCOPE", QByteArray("sustained-intake-bench-") + QByteArray::number(::getpid()));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qv::bench::runProgramBenchmarks(argc, argv, "sustained-intake-bench", [] {});
 }
