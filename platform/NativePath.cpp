@@ -10,14 +10,40 @@ namespace qv::platform {
 namespace {
 std::mutex g_mutex;
 std::string g_driveRoot;
+
+// Appends the drive-root folder to out.
+void appendDriveRoot(std::string& out) {
+    {
+        std::lock_guard lock(g_mutex);
+        if (!g_driveRoot.empty()) {
+            out += g_driveRoot;
+            return;
+        }
+    }
+    if (const char* env = std::getenv("QUORVANE_DRIVE_ROOT"); env && *env) {
+        out += env;
+        return;
+    }
+    const char* home = std::getenv("HOME");
+    out += home && *home ? home : "/tmp";
+    out += "/.local/share/quorvane/drives";
+}
+
+// Appends text to out with every backslash a slash.
+void appendWithSlashes(std::string& out, std::string_view text) {
+    const size_t at = out.size();
+    out += text;
+    for (size_t i = at; i < out.size(); ++i) {
+        if (out[i] == '\\') out[i] = '/';
+    }
+}
+
 }  // namespace
 
 std::string driveRoot() {
-    std::lock_guard lock(g_mutex);
-    if (!g_driveRoot.empty()) return g_driveRoot;
-    if (const char* env = std::getenv("QUORVANE_DRIVE_ROOT"); env && *env) return env;
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.local/share/quorvane/drives";
+    std::string root;
+    appendDriveRoot(root);
+    return root;
 }
 
 void setDriveRoot(std::string folder) {
@@ -26,18 +52,24 @@ void setDriveRoot(std::string folder) {
     g_driveRoot = std::move(folder);
 }
 
+// Built in one string: every settings key written resolves its file's path.
 std::string toNativePath(std::string_view text) {
-    std::string s(text);
-    for (char& c : s) {
-        if (c == '\\') c = '/';
+    std::string out;
+    if (text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':') {
+        std::string_view rest = text.substr(2);
+        while (!rest.empty() && (rest.front() == '/' || rest.front() == '\\')) rest.remove_prefix(1);
+        out.reserve(96 + rest.size());
+        appendDriveRoot(out);
+        out += '/';
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        if (!rest.empty()) {
+            out += '/';
+            appendWithSlashes(out, rest);
+        }
+        return out;
     }
-    if (s.size() >= 2 && std::isalpha(static_cast<unsigned char>(s[0])) && s[1] == ':') {
-        std::string rest = s.substr(2);
-        while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
-        std::string drive(1, static_cast<char>(std::toupper(static_cast<unsigned char>(s[0]))));
-        return driveRoot() + "/" + drive + (rest.empty() ? "" : "/" + rest);
-    }
-    return s;  // ".\x" is now "./x": relative to the working folder, as intended
+    appendWithSlashes(out, text);
+    return out;  // ".\x" is now "./x": relative to the working folder, as intended
 }
 
 bool isExistingFolder(std::string_view windowsText) {

@@ -55,8 +55,14 @@ std::optional<KeyValue> entry(std::string_view line) {
     return KeyValue{key, trim(t.substr(eq + 1))};
 }
 
-bool hasLineBreakOrNul(std::string_view s) {
-    return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+// One pass over the bytes for the line breaks, NUL and the one character the text's place
+// forbids (0 for none): a save pass checks thousands of texts, and find_first_of with a set
+// searches the set once per byte.
+bool hasByteThatBreaksLine(std::string_view s, char forbidden) {
+    for (const char c : s) {
+        if (c == '\n' || c == '\r' || c == '\0' || c == forbidden) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -163,7 +169,13 @@ bool IniDocument::set(std::string_view section, std::string_view key, std::strin
         const KeyValue kv = *entry(line);
         if (kv.value == trim(value)) return false;  // reads would not differ
         // Keep the key as the file spells it: only its value changes.
-        line = std::string(kv.key) + "=" + std::string(value);
+        if (kv.key.data() == line.data() && line.size() > kv.key.size() && line[kv.key.size()] == '=') {
+            // "key=..." as this store writes it: the value is replaced in place.
+            line.resize(kv.key.size() + 1);
+            line.append(value);
+        } else {
+            line = std::string(kv.key) + "=" + std::string(value);
+        }
         return true;
     }
     // After the section's last line that is not blank: only blank lines move.
@@ -208,10 +220,9 @@ bool IniDocument::isStorable(std::string_view section, std::string_view key,
                              std::string_view value) {
     if (trim(section).empty() || trim(key).empty()) return false;
     if (section.size() + key.size() + value.size() + 3 > kMaxLineBytes) return false;
-    if (hasLineBreakOrNul(section) || hasLineBreakOrNul(key) || hasLineBreakOrNul(value))
+    if (hasByteThatBreaksLine(section, ']') || hasByteThatBreaksLine(key, '=') ||
+        hasByteThatBreaksLine(value, '\0'))
         return false;
-    if (section.find(']') != std::string_view::npos) return false;
-    if (key.find('=') != std::string_view::npos) return false;
     std::string_view k = trim(key);
     return k.front() != ';' && k.front() != '#' && k.front() != '[';
 }

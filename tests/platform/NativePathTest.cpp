@@ -16,6 +16,7 @@ TEST(NativePath, MapsWindowsTextAtTheBoundary) {
         {"C:\\Users\\Public\\x", "/srv/drives/C/Users/Public/x"},
         {"c:/Data", "/srv/drives/C/Data"},
         {"D:\\", "/srv/drives/D"},
+        {"e:\\/\\Maps\\x", "/srv/drives/E/Maps/x"},
         {"a\\b/c", "a/b/c"},
         {"", ""},
         {"plain.okd", "plain.okd"},
