@@ -255,7 +255,9 @@ void FileSetWriter::writeRoutedOnce(const RoutedRecord& routed, const NamingFact
     }
     bool written = !encoded_.records().empty();
     for (const EncodedRecords::Record& r : encoded_.records()) {
+        files_.lendEncoded(r.bodyOwner ? RecordFileSet::Loan{r.bodyOwner, r.body} : RecordFileSet::Loan{});
         written = writeRecord(routed.kind, r.head, r.body, r.mayRoll, fx) && written;
+        files_.lendEncoded({});
         if (movedFromPeer_) return;  // the message goes again, from its start, into the new set
     }
     // What the closing report says each file ends at is what went into it.

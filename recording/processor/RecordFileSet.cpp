@@ -95,18 +95,24 @@ void RecordFileSet::hold(Entry& e, std::span<const uint8_t> part) {
     if (part.empty()) return;
     e.heldBytes += static_cast<int64_t>(part.size());
     // Compared as addresses, not as pointers into one array: the part may come from anywhere.
-    const auto lentBegin = reinterpret_cast<uintptr_t>(loan_.bytes.data());
-    const uintptr_t lentEnd = lentBegin + loan_.bytes.size();
     const auto at = reinterpret_cast<uintptr_t>(part.data());
-    const bool lent = loan_.owner && part.size() >= kLentPartBytes && at >= lentBegin && at <= lentEnd &&
-                      part.size() <= lentEnd - at;
-    if (lent) {
+    const Loan* loan = nullptr;
+    for (const Loan& l : loans_) {
+        const auto lentBegin = reinterpret_cast<uintptr_t>(l.bytes.data());
+        const uintptr_t lentEnd = lentBegin + l.bytes.size();
+        if (l.owner && part.size() >= kLentPartBytes && at >= lentBegin && at <= lentEnd &&
+            part.size() <= lentEnd - at) {
+            loan = &l;
+            break;
+        }
+    }
+    if (loan != nullptr) {
         if (!e.held.empty() && e.held.back().data != nullptr && e.held.back().data + e.held.back().size == part.data()) {
             e.held.back().size += part.size();
         } else {
             e.held.push_back(HeldPiece{part.data(), 0, part.size()});
         }
-        if (e.owners.empty() || e.owners.back() != loan_.owner) e.owners.push_back(loan_.owner);
+        if (e.owners.empty() || e.owners.back() != loan->owner) e.owners.push_back(loan->owner);
         return;
     }
     if (e.held.empty() || e.held.back().data != nullptr) e.held.push_back(HeldPiece{nullptr, e.copies.size(), 0});

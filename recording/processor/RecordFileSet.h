@@ -17,9 +17,9 @@
 //
 // A held record is gathered, not copied, where it can be: a part that lies in the block the
 // caller lends (lend: the message being written, with what keeps it alive) is held as a
-// reference to it, and the block stays alive until the part is in the file. Small parts (a
-// record header) and parts from anywhere else (an encoder's buffer, used again at its next
-// record) are copied.
+// reference to it, and the block stays alive until the part is in the file; so is a part in a
+// buffer an encoder lends with its record (lendEncoded). Small parts (a record header) and
+// parts from anywhere else (an encoder's buffer it uses again at its next record) are copied.
 
 #include <array>
 #include <cstdint>
@@ -105,7 +105,10 @@ public:
         std::shared_ptr<const void> owner;
         std::span<const uint8_t> bytes;
     };
-    void lend(Loan loan) { loan_ = std::move(loan); }
+    void lend(Loan loan) { loans_[0] = std::move(loan); }
+    // Beside it, memory of the encoder's own that the next record's body lies in (an empty
+    // loan: none).
+    void lendEncoded(Loan loan) { loans_[1] = std::move(loan); }
     // Parts of at least this many bytes are held by reference; smaller ones cost less copied.
     static constexpr size_t kLentPartBytes = 4096;
     // Called with the byte count before every write to a file, on the writing thread: a test
@@ -163,7 +166,7 @@ private:
 
     std::array<Entry, kOutputKindCount> files_{};
     bool holding_ = false;
-    Loan loan_;
+    std::array<Loan, 2> loans_;  // the caller's block and the encoder's
     // The pieces of a write, kept between calls for their memory.
     std::vector<iovec> pieces_;
     WriteRefusal refusal_;

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -50,19 +51,23 @@ struct RoutedRecord {
 // The records a writer makes of one routed message, in order. A record is up to two parts
 // written as one (a header and the body it belongs to). The parts must stay valid until the
 // file-set writer has written them, which it does before it calls encode again (fileHeader may
-// be called in between).
+// be called in between). A body that lies in memory of the writer's own which bodyOwner keeps
+// alive and unchanged for as long as it is held may be held back by reference instead of copied
+// (a writer that lends its buffers this way takes a new one while the file set holds the last).
 class EncodedRecords {
 public:
     struct Record {
         std::span<const uint8_t> head;
         std::span<const uint8_t> body;
         bool mayRoll = false;
+        std::shared_ptr<const void> bodyOwner;
     };
     // A change of the control record in force, made under the storage object's lock.
     using ControlChange = std::function<void(StorageControl&)>;
 
-    void add(std::span<const uint8_t> head, std::span<const uint8_t> body, bool mayRoll) {
-        records_.push_back(Record{head, body, mayRoll});
+    void add(std::span<const uint8_t> head, std::span<const uint8_t> body, bool mayRoll,
+             std::shared_ptr<const void> bodyOwner = {}) {
+        records_.push_back(Record{head, body, mayRoll, std::move(bodyOwner)});
     }
     // The data format of the kind changed: a new file set starts before these records (and
     // the kind's new file owes its header).

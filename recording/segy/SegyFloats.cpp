@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "common/messages/VectorLoops.h"
 
@@ -104,6 +106,18 @@ inline uint32_t ieeeBitsToIbmBitsByFloat(uint32_t bits) {
     const auto normal = static_cast<int32_t>(magnitude ^ ((magnitude ^ denormal) & isDenormal));
     const uint32_t q = static_cast<uint32_t>((normal >> 23) + 133) & ~3u;
     const float moved = floatOfBits(static_cast<uint32_t>(normal) + (2u << 30) + (24u << 23) - (q << 23));
+    const auto fraction = static_cast<uint32_t>(static_cast<int32_t>(moved));
+    const uint32_t word = (q << 22) + fraction;
+    return (bits & 0x80000000u) | (word & (0u - static_cast<uint32_t>(magnitude != 0)));
+}
+
+// As ieeeBitsToIbmBitsByFloat for every float but the denormals, in fewer steps: for the
+// products of 16-bit samples and a factor that is zero or a normal float, which are never
+// denormal (a sample of magnitude one or more keeps the product at least as large as the factor).
+inline uint32_t normalIeeeBitsToIbmBitsByFloat(uint32_t bits) {
+    const uint32_t magnitude = bits & 0x7FFFFFFFu;
+    const uint32_t q = ((magnitude >> 23) + 133) & ~3u;
+    const float moved = floatOfBits(magnitude + (2u << 30) + (24u << 23) - (q << 23));
     const auto fraction = static_cast<uint32_t>(static_cast<int32_t>(moved));
     const uint32_t word = (q << 22) + fraction;
     return (bits & 0x80000000u) | (word & (0u - static_cast<uint32_t>(magnitude != 0)));
@@ -223,6 +237,13 @@ void scaledInt16ToFloats(const void* source, float factor, void* destination, si
     const bool swap = std::endian::native == std::endian::little;
     switch (form) {
         case SegySampleForm::IbmBigEndian:
+            if (factor == 0.0f || std::fabs(factor) >= std::numeric_limits<float>::min()) {
+                for (size_t i = 0; i < count; ++i) {
+                    const uint32_t w = normalIeeeBitsToIbmBitsByFloat(sample(i));
+                    store(i, swap ? reversed(w) : w);
+                }
+                break;
+            }
             for (size_t i = 0; i < count; ++i) {
                 const uint32_t w = ieeeBitsToIbmBitsByFloat(sample(i));
                 store(i, swap ? reversed(w) : w);

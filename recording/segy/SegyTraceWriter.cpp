@@ -119,18 +119,38 @@ void SegyTraceWriter::encode(const RoutedRecord& routed, const StorageControl& c
         startMemory_[group] = g.start;
     }
 
-    const bool encoded = fillSamples(ping, source, g, options);
     const int traces = options.threeTraces ? 3 : 1;
+    takeTraceBuffers(traces);
+    const bool encoded = fillSamples(ping, source, g, options);
     const size_t headerBytes = segyTraceHeaderBytes(options);
     for (int i = 0; i < traces; ++i) {
-        std::vector<float>& samples = traces_[static_cast<size_t>(i)];
-        if (!encoded) encodeSamples(samples, static_cast<size_t>(g.total), options);
+        const std::shared_ptr<std::vector<float>>& samples = traces_[static_cast<size_t>(i)];
+        if (!encoded) encodeSamples(*samples, static_cast<size_t>(g.total), options);
         auto& th = traceHeaders_[static_cast<size_t>(i)];
         buildSegyTraceHeader(ping, options, sequence_++, h.channel + 1u + static_cast<uint32_t>(i),
                              static_cast<uint32_t>(g.total), g.decimation, th);
         out.add(std::span<const uint8_t>(th.data(), headerBytes),
-                std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(samples.data()), 4 * samples.size()),
-                routed.mayRoll);
+                std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(samples->data()), 4 * samples->size()),
+                routed.mayRoll, samples);
+    }
+}
+
+void SegyTraceWriter::takeTraceBuffers(int used) {
+    for (auto& trace : traces_) trace.reset();
+    for (int i = 0; i < used; ++i) {
+        std::shared_ptr<std::vector<float>> buffer;
+        // The file set lets go of what it held on the writer's thread, before the next encode.
+        for (const auto& pooled : tracePool_) {
+            if (pooled.use_count() == 1) {
+                buffer = pooled;
+                break;
+            }
+        }
+        if (!buffer) {
+            buffer = std::make_shared<std::vector<float>>();
+            if (tracePool_.size() < kMaxPooledTraces) tracePool_.push_back(buffer);
+        }
+        traces_[static_cast<size_t>(i)] = std::move(buffer);
     }
 }
 
@@ -207,7 +227,7 @@ bool SegyTraceWriter::fillSamples(const SonarDataHeader& ping, std::span<const u
     const bool threeTraces = options.threeTraces;
     const size_t total = static_cast<size_t>(g.total);
     const int used = threeTraces ? 3 : 1;
-    for (int i = 1; i < used; ++i) traces_[static_cast<size_t>(i)].assign(total, 0.0f);
+    for (int i = 1; i < used; ++i) traces_[static_cast<size_t>(i)]->assign(total, 0.0f);
     const uint16_t format = ping.dataFormat;
     const uint32_t d = g.decimation;
     const uint64_t count = ping.fullSampleCount();
@@ -219,14 +239,14 @@ bool SegyTraceWriter::fillSamples(const SonarDataHeader& ping, std::span<const u
     n = std::min<int64_t>(n, sourceStart < count ? static_cast<int64_t>((count - sourceStart) / d) : 0);
     n = std::max<int64_t>(n, 0);
     // The envelope trace is written once: zeros where no sample lands, the samples between.
-    std::vector<float>& envelopeTrace = traces_[0];
+    std::vector<float>& envelopeTrace = *traces_[0];
     envelopeTrace.resize(total);
     float* envelope = envelopeTrace.data();
     const int64_t front = std::min<int64_t>(writeAt, g.total);  // n is 0 when nothing fits
     std::fill(envelope, envelope + front, 0.0f);
     std::fill(envelope + front + n, envelope + total, 0.0f);
-    float* real = threeTraces ? traces_[1].data() : nullptr;
-    float* imaginary = threeTraces ? traces_[2].data() : nullptr;
+    float* real = threeTraces ? traces_[1]->data() : nullptr;
+    float* imaginary = threeTraces ? traces_[2]->data() : nullptr;
     const bool complex = format == 1 || format == 9 || format == 7;
     if (d == 1 && (format == 0 || format == 2 || format == 3 || format == 4 || format == 5)) {
         // The common trace, one 16-bit sample to one word as written, in one pass. A power of

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "recording/processor/RecordWriter.h"
@@ -72,7 +73,18 @@ private:
     std::array<int64_t, 2> startMemory_{};
     uint32_t sequence_ = 1;  // shared by every file of the recording, from 1 at each binary header
     float heaveMaxMeters_ = 0;  // what this writer raised the limit to
-    std::array<std::vector<float>, 3> traces_;
+    // Takes a buffer the file set holds no more for each of the traces the message makes.
+    void takeTraceBuffers(int used);
+
+    // The trace buffers of the message being encoded (envelope, real, imaginary). A trace is
+    // lent to the file set with its record instead of copied there, so it stays in the pool
+    // unchanged until written; a buffer only the pool holds is free again. The pool grows to
+    // what the file set holds back at once (256 KB of traces) and stays there.
+    std::array<std::shared_ptr<std::vector<float>>, 3> traces_;
+    std::vector<std::shared_ptr<std::vector<float>>> tracePool_;
+    // Beyond this many (traces of less than 4 KB are copied, never held) a trace takes a buffer
+    // of its own.
+    static constexpr size_t kMaxPooledTraces = 80;
     std::array<std::array<uint8_t, 2 * kSegyTraceHeaderSize>, 3> traceHeaders_{};
 };
 

@@ -105,6 +105,41 @@ TEST(RecordFileSetTest, HeldRecordsKeepTheLentBlockAndCopyTheRest) {
     EXPECT_EQ(std::memcmp(bytes.data(), expected.data(), expected.size()), 0);
 }
 
+// An encoder's buffer lent with its record is held by reference beside the caller's block, and
+// let go once written; without the loan the same buffer is copied.
+TEST(RecordFileSetTest, AnEncodersLentBufferIsHeldBesideTheCallersBlock) {
+    test::TempDir tmp;
+    RecordFileSet set;
+    ASSERT_EQ(set.open(1, tmp.file("e.okd")).outcome, OpenOutcome::Opened);
+    auto block = std::make_shared<std::vector<uint8_t>>(10'000, uint8_t{0x11});
+    auto lentTrace = std::make_shared<std::vector<uint8_t>>(8'000, uint8_t{0x22});
+    std::vector<uint8_t> ownTrace(8'000, uint8_t{0x33});  // used again by its encoder
+    const std::weak_ptr<const void> blockHeld = block, traceHeld = lentTrace;
+    set.setHolding(true);
+    set.lend(RecordFileSet::Loan{block, *block});
+    const std::span<const uint8_t> first[] = {std::span<const uint8_t>(*block)};
+    ASSERT_EQ(set.write(1, first), 0);
+    set.lendEncoded(RecordFileSet::Loan{lentTrace, *lentTrace});
+    const std::span<const uint8_t> second[] = {std::span<const uint8_t>(*lentTrace)};
+    ASSERT_EQ(set.write(1, second), 0);
+    set.lendEncoded({});
+    const std::span<const uint8_t> third[] = {std::span<const uint8_t>(ownTrace)};
+    ASSERT_EQ(set.write(1, third), 0);
+    set.lend({});
+    block.reset();
+    lentTrace.reset();
+    std::fill(ownTrace.begin(), ownTrace.end(), uint8_t{0});
+    EXPECT_FALSE(blockHeld.expired());
+    EXPECT_FALSE(traceHeld.expired()) << "a lent trace stays alive while held";
+    set.setHolding(false);
+    ASSERT_EQ(set.drain(1), 0);
+    EXPECT_TRUE(blockHeld.expired());
+    EXPECT_TRUE(traceHeld.expired()) << "written: let go";
+    std::string want(10'000, '\x11');
+    want += std::string(8'000, '\x22') + std::string(8'000, '\x33');
+    EXPECT_EQ(test::TempDir::read(tmp.file("e.okd")), want);
+}
+
 // A part that only starts or only ends inside the lent block is no part of it: copied, so the
 // bytes beyond the block are written as they were.
 TEST(RecordFileSetTest, APartReachingOutOfTheLentBlockIsCopied) {

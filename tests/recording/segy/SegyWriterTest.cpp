@@ -2,6 +2,7 @@
 // recorder, whose files segyio (an independent reader) and a test-only walker read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -246,8 +247,10 @@ TEST(SegyFloats, SixteenBitSamplesToEachFormInOnePass) {
     const Form forms[] = {{SegySampleForm::IbmBigEndian, "IBM"},
                           {SegySampleForm::IeeeBigEndian, "IEEE big-endian"},
                           {SegySampleForm::IeeeHost, "IEEE"}};
-    // 2^-140 makes denormals and zeros of the smaller samples.
-    for (const float factor : {1.0f, 0x1p-3f, 0x1p-15f, 0x1p10f, 0x1p-140f}) {
+    // 2^-140 makes denormals and zeros of the smaller samples; the least normal factor never
+    // makes a denormal, the one below it does; zero and infinity make no fraction at all.
+    for (const float factor : {1.0f, 0x1p-3f, 0x1p-15f, 0x1p10f, -2.5f, 0x1p-140f, 0x1p-126f, -0x1p-127f, 0.0f,
+                               std::numeric_limits<float>::infinity()}) {
         for (const Form& f : forms) {
             SCOPED_TRACE(testing::Message() << f.name << " times " << factor);
             for (const size_t length : {samples.size(), size_t{0}, size_t{1}, size_t{7}, size_t{9}, size_t{31}}) {
@@ -552,6 +555,44 @@ TEST_F(SegyWriterTest, ThreeChannelFilesWriteEnvelopeRealAndImaginaryTraces) {
     EXPECT_EQ(ibmToIeee(w.u32(w.traces[3].data, 0)), 9.0f);
     EXPECT_EQ(w.u32(w.traces[4].data, 0), 0u);
     EXPECT_EQ(w.u32(w.traces[5].data, 0), 0u);
+}
+
+// Pings queued faster than the disk takes them are held back and written together; the writer
+// lends its trace buffers to the file set instead of copying them there, so each trace held must
+// keep its own samples while the writer encodes the next ones (one trace a ping, and three).
+TEST_F(SegyWriterTest, TracesHeldBackTogetherKeepTheirOwnSamples) {
+    constexpr uint32_t kPings = 12;
+    constexpr uint32_t kSamples = 3000;  // 12 KB a trace: lent, and a few dozen held at once
+    for (const bool three : {false, true}) {
+        SCOPED_TRACE(three ? "three traces" : "one trace");
+        const std::string name = three ? "HeldThree" : "HeldOne";
+        recordSegy(name, [&](StorageControl& c) { c.segyFileFormat = three ? 1 : 0; });
+        // All queued before the recorder runs: every ping but the last has more behind it.
+        // Format 3 (16-bit real samples) makes the real trace a copy of the envelope.
+        const uint16_t format = three ? 3 : 0;
+        for (uint32_t p = 1; p <= kPings; ++p)
+            ASSERT_EQ(bus->postMessage(sbPing(0, kSamples, p, format), MessageSourceSonarData, 0), kPostQueued);
+        drain();
+        stopRecording();
+        idle();
+        const SegyWalk w = walkSegyFile(path(name + ".sgy"));
+        ASSERT_TRUE(w.whole) << w.problem;
+        const uint32_t perPing = three ? 3 : 1;
+        ASSERT_EQ(w.traces.size(), kPings * perPing);
+        for (uint32_t p = 1; p <= kPings; ++p) {
+            const SegyTrace& t = w.traces[(p - 1) * perPing];
+            const size_t first = t.samples - kSamples;  // after the delay's padding
+            for (uint32_t i = 0; i < kSamples; i += 7)
+                ASSERT_EQ(ibmToIeee(w.u32(t.data, 4 * (first + i))), sampleValue(p, i)) << "ping " << p << " sample " << i;
+            if (three) {
+                // The real trace is the envelope, the imaginary one zeros.
+                EXPECT_EQ(w.traces[(p - 1) * 3 + 1].data, t.data) << "ping " << p;
+                const std::vector<uint8_t>& imaginary = w.traces[(p - 1) * 3 + 2].data;
+                EXPECT_TRUE(std::all_of(imaginary.begin(), imaginary.end(), [](uint8_t b) { return b == 0; }))
+                    << "ping " << p;
+            }
+        }
+    }
 }
 
 TEST_F(SegyWriterTest, ShortBodiesAndOtherChannelsWithoutTheirFileWriteNothing) {
