@@ -75,6 +75,7 @@
 #include "apps/quorvane/Program.h"
 #include "bench/support/Cores.h"
 #include "bench/support/ProgramMain.h"
+#include "bench/support/RecordingProgram.h"
 #include "bench/support/ThreadCpu.h"
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarDataHeader.h"
@@ -82,7 +83,6 @@
 #include "platform/Clock.h"
 #include "recording/processor/FlushWorker.h"
 #include "display/views/WaterfallEngineBase.h"
-#include "standins/gnss/GnssStandin.h"
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "standins/track/PingClock.h"
@@ -91,6 +91,7 @@
 namespace {
 
 using namespace qv;
+using bench::RecordingProgram;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kSamples = 16384;
@@ -134,10 +135,6 @@ void perfControl(const char* command) {
 
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 // Lets the program's user-interface thread work while the caller waits.
 void pumpEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
@@ -154,35 +151,18 @@ public:
     explicit LivePath(Feed feed = Feed::Rounds)
         : folder_(std::filesystem::temp_directory_path() / ("qv-live-path-" + std::to_string(::getpid()))),
           sonar_(sonarOptions(feed)) {
-        std::filesystem::create_directories(folder_ / "rec");
         cpu_set_t held;
         sched_getaffinity(0, sizeof held, &held);
         if (feed == Feed::StandinAsFastAsTheLinkTakes) sched_setaffinity(0, sizeof gAllowedCores, &gAllowedCores);
         sonar_.start();
         sched_setaffinity(0, sizeof held, &held);
-        standin::GnssStandinOptions gnss;
-        gnss.linkPath = (folder_ / "tty0").string();
-        gnss.fixesPerSecond = 10;
-        gnss_ = std::make_unique<standin::GnssStandin>(gnss);
-        std::string error;
-        if (!gnss_->start(&error)) std::fprintf(stderr, "gnss stand-in: %s\n", error.c_str());
-        const std::string f = folder_.string();
-        writeFile(f + "/PelworthQuorvane.ini", "[PelworthQuorvane]\nBaseFolder=" + f + "\n");
-        writeFile(f + "/systemType.ncf", "75\n");
-        writeFile(f + "/QuorvaneLastGantor.Okg",
-                  "[Message]\nEnableNetworkIO=1\n[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-                      std::to_string(sonar_.commandPort()) + "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                      std::to_string(sonar_.dataPort()) + "\n[Storage]\nRecordDir=" + f +
-                      "/rec\nRecordAtStart=1\n[SerialPorts]\nDevicePrefix=" + f + "/tty\n[Nav0]\nEnable=1\nPort=1\nBaud=38400\n");
-        program_ = std::make_unique<Program>(ProgramOptions{.startupFile = f + "/PelworthQuorvane.ini"});
-        program_->setShutdownWait([](int64_t) {});
-        started_ = program_->start({}).result == startup::StartupResult::Run;
+        live_ = std::make_unique<RecordingProgram>(folder_, sonar_);
+        program_ = &live_->program();
+        started_ = live_->started();
         makePings();
     }
     ~LivePath() {
-        if (program_) program_->exit(startup::ExitKind::DontSaveSettings);
-        program_.reset();
-        gnss_.reset();
+        live_.reset();
         sonar_.stop();
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
@@ -300,12 +280,14 @@ public:
                     static_cast<unsigned long long>(c.diskBehind), s.recordState, s.statusText.c_str());
         std::fflush(stdout);
     }
-    // The pings the recorder is done with: recorded, or seen before the recording started (a
+    // The pings the recorder is done with: recorded, seen before the recording started (a
     // round ready() sends may reach the recorder before its first set is open, and is never
-    // recorded; counted as sent but not as done, every wait after it ran out its minute).
+    // recorded), or left out (behind the disk, not taken, a record error). Counted as sent but
+    // not as done, every wait after one ran out its minute; a ping left out is a loss, which
+    // the loss count at the end finds missing from the files.
     uint64_t pingsDone() const {
         const StorageDataProcessor::PingCounts c = program_->recordedPings();
-        return c.recorded + c.beforeRecording;
+        return c.recorded + c.beforeRecording + c.diskBehind + c.notTaken + c.recordError;
     }
     // Waits until the recorder has taken every ping sent; false after a minute. Off the
     // user-interface thread: it only looks, once a millisecond.
@@ -420,8 +402,8 @@ private:
 
     std::filesystem::path folder_;
     standin::SonarStandin sonar_;
-    std::unique_ptr<standin::GnssStandin> gnss_;
-    std::unique_ptr<Program> program_;
+    std::unique_ptr<RecordingProgram> live_;
+    Program* program_ = nullptr;
     bool started_ = false;
     std::array<std::vector<std::shared_ptr<std::vector<uint8_t>>>, kSceneRounds> rounds_;
     int64_t roundsSent_ = 0;

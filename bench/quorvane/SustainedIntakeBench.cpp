@@ -51,17 +51,18 @@
 
 #include "apps/quorvane/Program.h"
 #include "bench/support/ProgramMain.h"
+#include "bench/support/RecordingProgram.h"
 #include "bench/support/Spread.h"
 #include "bench/support/ThreadCpu.h"
 #include "common/messages/MessageTypes.h"
 #include "recording/processor/FileSetWriter.h"
 #include "recording/processor/FlushWorker.h"
-#include "standins/gnss/GnssStandin.h"
 #include "standins/sonar/SonarStandin.h"
 
 namespace {
 
 using namespace qv;
+using bench::RecordingProgram;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kSamples = 16384;
@@ -119,31 +120,13 @@ int64_t recordedBytes(const std::filesystem::path& folder) {
 class FullRateProgram {
 public:
     explicit FullRateProgram(const std::filesystem::path& folder) : folder_(folder), sonar_(sonarOptions()) {
-        std::filesystem::create_directories(folder_ / "rec");
         sonar_.start();
-        standin::GnssStandinOptions gnss;
-        gnss.linkPath = (folder_ / "tty0").string();
-        gnss.fixesPerSecond = 10;
-        gnss_ = std::make_unique<standin::GnssStandin>(gnss);
-        std::string error;
-        if (!gnss_->start(&error)) std::fprintf(stderr, "gnss stand-in: %s\n", error.c_str());
-        const std::string f = folder_.string();
-        std::ofstream(f + "/PelworthQuorvane.ini") << "[PelworthQuorvane]\nBaseFolder=" << f << "\n";
-        std::ofstream(f + "/systemType.ncf") << "75\n";
-        std::ofstream(f + "/QuorvaneLastGantor.Okg")
-            << "[Message]\nEnableNetworkIO=1\n"
-            << "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" << sonar_.commandPort() << "\n"
-            << "[MessageSonarData]\nHostName=127.0.0.1\nPort=" << sonar_.dataPort() << "\n"
-            << "[Storage]\nRecordDir=" << f << "/rec\nRecordAtStart=1\n"
-            << "[SerialPorts]\nDevicePrefix=" << f << "/tty\n[Nav0]\nEnable=1\nPort=1\nBaud=38400\n";
-        program_ = std::make_unique<Program>(ProgramOptions{.startupFile = f + "/PelworthQuorvane.ini"});
-        program_->setShutdownWait([](int64_t) {});
-        started_ = program_->start({}).result == startup::StartupResult::Run;
+        live_ = std::make_unique<RecordingProgram>(folder_, sonar_);
+        program_ = &live_->program();
+        started_ = live_->started();
     }
     ~FullRateProgram() {
-        if (program_) program_->exit(startup::ExitKind::DontSaveSettings);
-        program_.reset();
-        gnss_.reset();
+        live_.reset();
         sonar_.stop();
     }
 
@@ -203,8 +186,8 @@ private:
 
     std::filesystem::path folder_;
     standin::SonarStandin sonar_;
-    std::unique_ptr<standin::GnssStandin> gnss_;
-    std::unique_ptr<Program> program_;
+    std::unique_ptr<RecordingProgram> live_;
+    Program* program_ = nullptr;
     bool started_ = false;
 };
 

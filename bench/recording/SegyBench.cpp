@@ -34,7 +34,11 @@
 // printed beside it as "ratio to bare read goal ratio" 0.8; the reader converts every sample,
 // so it cannot beat the bare read), its median and range over the iterations ("ratio to bare
 // read per iteration", "... min", "... max"), "ratio to segyio read", and the machine's load
-// ("load 1 min", "load 1 min at end").
+// ("load 1 min", "load 1 min at end"). Beside them the ceiling the conversion alone sets: the
+// bare read's microseconds a trace, the conversion's of one trace with its words and result in
+// cache ("conversion in cache us/trace"), and "ratio to bare read ceiling with the conversion
+// alone", the bare read's time over it plus the conversion's: what the reader would reach if
+// reading into its buffer, the headers and the message cost nothing beyond the bare read.
 
 #include <benchmark/benchmark.h>
 #include <segyio/segy.h>
@@ -55,6 +59,7 @@
 #include "recording/playback/PlaybackSource.h"
 #include "recording/playback/SegyStreamReader.h"
 #include "recording/processor/StorageDataProcessor.h"
+#include "recording/segy/SegyFloats.h"
 #include "recording/segy/SegyTraceWriter.h"
 #include "tests/recording/SamplePing.h"
 
@@ -294,6 +299,27 @@ int64_t bareRead(const std::string& path, uint64_t& checksum) {
     return bytes;
 }
 
+// Microseconds the IBM-to-IEEE conversion of one trace's samples takes with its words and its
+// result in the processor's cache (the best the reader's conversion can do), from the file's
+// first trace.
+double conversionInCacheMicros(const std::string& path) {
+    std::vector<uint8_t> words(4 * kSamples);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const ssize_t n = ::pread(fd, words.data(), words.size(), static_cast<off_t>(kFileHeaderBytes + 240));
+    ::close(fd);
+    if (n != static_cast<ssize_t>(words.size())) return -1;
+    std::vector<float> out(kSamples);
+    constexpr int kRounds = 4000;
+    qv::ibmToIeeeFloats(words.data(), out.data(), kSamples);  // warm
+    const auto t0 = Clock::now();
+    for (int i = 0; i < kRounds; ++i) {
+        qv::ibmToIeeeFloats(words.data(), out.data(), kSamples);
+        benchmark::ClobberMemory();
+    }
+    return secondsSince(t0) * 1e6 / kRounds;
+}
+
 void BM_SegyReadBesideSegyio(benchmark::State& state) {
     const auto folder = benchFolder("segy-read-bench");
     SegyRecorder recorder(folder, [](int) {});
@@ -338,6 +364,7 @@ void BM_SegyReadBesideSegyio(benchmark::State& state) {
         bareRatios.push_back(bare / read);
     }
     benchmark::DoNotOptimize(bareSum);
+    const double conversionMicros = conversionInCacheMicros(path);
     std::filesystem::remove_all(folder);
     // Both read the same samples: what they summed agrees.
     if (readerSum != segyioSum) state.SkipWithError("the reader's samples differ from segyio's");
@@ -350,6 +377,13 @@ void BM_SegyReadBesideSegyio(benchmark::State& state) {
     state.counters["ratio to bare read goal ratio"] = kReaderGoalRatio;
     state.counters["ratio to segyio read"] = segyioSeconds / readerSeconds;
     setSpread(state, "ratio to bare read per iteration", bareRatios);
+    // The ceiling of the ratio on this processor: the bare read's time per trace beside that
+    // time plus the conversion alone with everything in cache, every other step of the reader
+    // taken as free.
+    const double bareMicros = bareSeconds * 1e6 / traces;
+    state.counters["bare read us/trace"] = bareMicros;
+    state.counters["conversion in cache us/trace"] = conversionMicros;
+    state.counters["ratio to bare read ceiling with the conversion alone"] = bareMicros / (bareMicros + conversionMicros);
     state.counters["load 1 min at end"] = loadAverage();
 }
 
