@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "common/messages/VectorLoops.h"
 
@@ -203,6 +204,40 @@ __attribute__((target("avx2"))) size_t ibmToIeeeAvx2(const uint8_t* in, uint8_t*
     return i;
 }
 
+// 16-bit samples times 2^k to big-endian IBM words, eight a step, for -126 <= k <= 111 (every
+// product a normal float: the same words as the float path). A sample's magnitude a has b + 1
+// bits (b from the exponent of a as a float, e = 127 + b) and the product the binary exponent
+// B = b + k; its IBM exponent is 65 + floor(B / 4) and its fraction a shifted left by
+// k + 20 - 4 floor(B / 4), which is 5 to 23 places: exact. With m = (e + k + 1) & ~3, that is
+// 128 + 4 floor(B / 4): the exponent field is 33 + m / 4 and the shift (k + 148) - m. A zero
+// sample gives the word 0 (the sign step), a negative one its magnitude's word with the sign.
+__attribute__((target("avx2"), always_inline)) inline void powerOfTwoInt16ToIbmEightAvx2(const uint8_t* in,
+                                                                                        uint8_t* out, __m256i kPlusOne,
+                                                                                        __m256i shiftBase) {
+    const __m256i toBigEndian = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6,
+                                                 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+    const __m256i v = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
+    const __m256i a = _mm256_abs_epi32(v);
+    const __m256i e = _mm256_srli_epi32(_mm256_castps_si256(_mm256_cvtepi32_ps(a)), 23);
+    const __m256i m = _mm256_and_si256(_mm256_add_epi32(e, kPlusOne), _mm256_set1_epi32(~3));
+    const __m256i fraction = _mm256_sllv_epi32(a, _mm256_sub_epi32(shiftBase, m));
+    const __m256i word =
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(m, 22), _mm256_set1_epi32(33 << 24)), fraction);
+    const __m256i signedWord = _mm256_or_si256(_mm256_sign_epi32(word, a),
+                                               _mm256_and_si256(v, _mm256_set1_epi32(static_cast<int>(0x80000000u))));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_shuffle_epi8(signedWord, toBigEndian));
+}
+
+// Eight samples a step, as many steps as the count holds; returns the samples converted.
+__attribute__((target("avx2"))) size_t powerOfTwoInt16ToIbmAvx2(const uint8_t* in, uint8_t* out, size_t count,
+                                                                int k) {
+    const __m256i kPlusOne = _mm256_set1_epi32(k + 1);
+    const __m256i shiftBase = _mm256_set1_epi32(k + 148);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) powerOfTwoInt16ToIbmEightAvx2(in + 2 * i, out + 4 * i, kPlusOne, shiftBase);
+    return i;
+}
+
 // Whether the processor runs the AVX-512 copy of the portable loop, which takes sixteen words a
 // step: there that copy is used.
 bool cpuHasAvx512Loops() {
@@ -224,8 +259,19 @@ void ibmToIeeeFloats(const void* source, float* destination, size_t count) {
     ibmToIeeeLoop(static_cast<const uint8_t*>(source) + 4 * done, destination + done, count - done);
 }
 
+namespace {
+
+// k when factor is 2^k with -126 <= k <= 111 (the weighting factors of the pings), else nullopt.
+std::optional<int> powerOfTwoExponent(float factor) {
+    int exponent = 0;
+    if (!(factor > 0.0f) || std::frexp(factor, &exponent) != 0.5f) return std::nullopt;
+    const int k = exponent - 1;
+    if (k < -126 || k > 111) return std::nullopt;
+    return k;
+}
+
 QV_VECTOR_LOOPS
-void scaledInt16ToFloats(const void* source, float factor, void* destination, size_t count, SegySampleForm form) {
+void scaledInt16ToFloatsLoop(const void* source, float factor, void* destination, size_t count, SegySampleForm form) {
     const auto* in = static_cast<const uint8_t*>(source);
     auto* out = static_cast<uint8_t*>(destination);
     const auto sample = [in, factor](size_t i) {
@@ -256,6 +302,24 @@ void scaledInt16ToFloats(const void* source, float factor, void* destination, si
             for (size_t i = 0; i < count; ++i) store(i, sample(i));
             break;
     }
+}
+
+}  // namespace
+
+void scaledInt16ToFloats(const void* source, float factor, void* destination, size_t count, SegySampleForm form) {
+    size_t done = 0;
+#if defined(QV_AVX2_KERNELS)
+    // The pings' factors are powers of two: their IBM words come from the samples' bits
+    // without the float steps.
+    if (form == SegySampleForm::IbmBigEndian && cpuHasAvx2()) {
+        if (const std::optional<int> k = powerOfTwoExponent(factor)) {
+            done = powerOfTwoInt16ToIbmAvx2(static_cast<const uint8_t*>(source), static_cast<uint8_t*>(destination),
+                                            count, *k);
+        }
+    }
+#endif
+    scaledInt16ToFloatsLoop(static_cast<const uint8_t*>(source) + 2 * done, factor,
+                            static_cast<uint8_t*>(destination) + 4 * done, count - done, form);
 }
 
 QV_VECTOR_LOOPS

@@ -247,10 +247,12 @@ TEST(SegyFloats, SixteenBitSamplesToEachFormInOnePass) {
     const Form forms[] = {{SegySampleForm::IbmBigEndian, "IBM"},
                           {SegySampleForm::IeeeBigEndian, "IEEE big-endian"},
                           {SegySampleForm::IeeeHost, "IEEE"}};
+    // Powers of two (the pings' weighting factors) take their own steps to IBM: every exponent
+    // modulo four, and the largest and least they take (2^111 and 2^-126) and the next beyond.
     // 2^-140 makes denormals and zeros of the smaller samples; the least normal factor never
     // makes a denormal, the one below it does; zero and infinity make no fraction at all.
-    for (const float factor : {1.0f, 0x1p-3f, 0x1p-15f, 0x1p10f, -2.5f, 0x1p-140f, 0x1p-126f, -0x1p-127f, 0.0f,
-                               std::numeric_limits<float>::infinity()}) {
+    for (const float factor : {1.0f, 0x1p-1f, 0x1p-3f, 0x1p-15f, 0x1p10f, 0x1p111f, 0x1p112f, -2.5f, 0x1p-140f,
+                               0x1p-126f, 0x1p-127f, -0x1p-127f, -0x1p-2f, 0.0f, std::numeric_limits<float>::infinity()}) {
         for (const Form& f : forms) {
             SCOPED_TRACE(testing::Message() << f.name << " times " << factor);
             for (const size_t length : {samples.size(), size_t{0}, size_t{1}, size_t{7}, size_t{9}, size_t{31}}) {
