@@ -301,7 +301,8 @@ int64_t bareRead(const std::string& path, uint64_t& checksum) {
 
 // Microseconds the IBM-to-IEEE conversion of one trace's samples takes with its words and its
 // result in the processor's cache (the best the reader's conversion can do), from the file's
-// first trace.
+// first trace: the fastest of a few batches, so a batch another process interrupted does not
+// count.
 double conversionInCacheMicros(const std::string& path) {
     std::vector<uint8_t> words(4 * kSamples);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -310,14 +311,20 @@ double conversionInCacheMicros(const std::string& path) {
     ::close(fd);
     if (n != static_cast<ssize_t>(words.size())) return -1;
     std::vector<float> out(kSamples);
-    constexpr int kRounds = 4000;
+    constexpr int kBatches = 7;
+    constexpr int kRounds = 1000;
     qv::ibmToIeeeFloats(words.data(), out.data(), kSamples);  // warm
-    const auto t0 = Clock::now();
-    for (int i = 0; i < kRounds; ++i) {
-        qv::ibmToIeeeFloats(words.data(), out.data(), kSamples);
-        benchmark::ClobberMemory();
+    double fastest = -1;
+    for (int b = 0; b < kBatches; ++b) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kRounds; ++i) {
+            qv::ibmToIeeeFloats(words.data(), out.data(), kSamples);
+            benchmark::ClobberMemory();
+        }
+        const double micros = secondsSince(t0) * 1e6 / kRounds;
+        if (fastest < 0 || micros < fastest) fastest = micros;
     }
-    return secondsSince(t0) * 1e6 / kRounds;
+    return fastest;
 }
 
 void BM_SegyReadBesideSegyio(benchmark::State& state) {
