@@ -29,12 +29,15 @@ void appendDriveRoot(std::string& out) {
     out += "/.local/share/quorvane/drives";
 }
 
-// Appends text to out with every backslash a slash.
+// Appends text to out with every backslash a slash. A select, not a branch: a Windows path is
+// full of backslashes, and a branch on each mispredicts.
 void appendWithSlashes(std::string& out, std::string_view text) {
     const size_t at = out.size();
-    out += text;
-    for (size_t i = at; i < out.size(); ++i) {
-        if (out[i] == '\\') out[i] = '/';
+    out.resize(at + text.size());
+    char* to = out.data() + at;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        to[i] = c == '\\' ? '/' : c;
     }
 }
 

@@ -23,9 +23,13 @@ namespace {
 constexpr int kGap = 3;
 constexpr int kWidest = 420;
 
-// What the operator reads or works in a window: the note keeps clear of these where it can.
+// What the operator reads or works in a window: the note keeps clear of these where it can. A
+// label without text counts unless it shows a picture: it is a readout whose value has not come
+// yet (a signal meter before the sonar's first reply), and the note must not stand where the
+// value will.
 bool isControl(const QWidget* w) {
-    if (auto* label = qobject_cast<const QLabel*>(w)) return !label->text().isEmpty();
+    if (auto* label = qobject_cast<const QLabel*>(w))
+        return !label->text().isEmpty() || label->pixmap().isNull();
     return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
            qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSlider*>(w) ||
            qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractItemView*>(w) ||
