@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -174,6 +175,29 @@ TEST_F(EntryNoteTest, TheModelsRuleBoundsTheNumberTypedAndTheWordStaysUntilTheNe
         } else {
             EXPECT_EQ(said, std::nullopt);
         }
+    }
+}
+
+// A readout whose value has not come yet (an empty label) is no free room: the word stands
+// clear of it, so the value does not come up under the word.
+TEST_F(EntryNoteTest, TheWordKeepsClearOfAReadoutStillWaitingForItsValue) {
+    QWidget* arrows = dialog.control(kWholeSpin);
+    const QRect arrowsAt(arrows->mapTo(&dialog, QPoint(0, 0)), arrows->size());
+    // Where the word would stand: along the box's row, past its arrows.
+    QLabel readout(&dialog);
+    readout.setGeometry(arrowsAt.right() + 2, arrowsAt.top(), 160, arrowsAt.height());
+    readout.show();
+    type(kWhole, "abc");
+    ASSERT_TRUE(word(kWhole));
+    const auto notes = dialog.findChildren<EntryNote*>();
+    ASSERT_EQ(notes.size(), 1);
+    const QRect noteAt(notes.front()->mapTo(&dialog, QPoint(0, 0)), notes.front()->size());
+    readout.setText("    0   ");
+    EXPECT_FALSE(noteAt.intersects(readout.geometry()));
+    EXPECT_TRUE(dialog.rect().contains(noteAt));
+    for (int other : {kWhole, kWholeSpin, kReal, kName, kCheck, kOther}) {
+        QWidget* w = dialog.control(other);
+        EXPECT_FALSE(QRect(w->mapTo(&dialog, QPoint(0, 0)), w->size()).intersects(noteAt)) << other;
     }
 }
 
