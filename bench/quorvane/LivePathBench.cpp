@@ -363,16 +363,10 @@ public:
 private:
     // A sonar of type 42, which system type 75 takes as it is.
     static standin::SonarStandinOptions sonarOptions(Feed feed) {
+        if (feed == Feed::StandinAsFastAsTheLinkTakes)
+            return bench::fullRateSonarOptions(kSubsystems, kSamples, kLargestBacklog);
         standin::SonarStandinOptions o;
         o.model.sonarType = 42;
-        if (feed == Feed::StandinAsFastAsTheLinkTakes) {
-            o.keepOwnPings = true;
-            o.largestBacklog = kLargestBacklog;
-            for (uint8_t s : kSubsystems) o.ownPings[s] = 0;
-            o.scene.survey = true;
-            o.scene.sideScanSamples = kSamples;
-            o.scene.subBottomSamples = kSamples;
-        }
         return o;
     }
 

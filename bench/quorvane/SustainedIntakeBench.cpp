@@ -173,15 +173,7 @@ public:
 
 private:
     static standin::SonarStandinOptions sonarOptions() {
-        standin::SonarStandinOptions o;
-        o.model.sonarType = 42;  // system type 75 takes it as it is
-        o.keepOwnPings = true;
-        o.largestBacklog = kLargestBacklog;
-        for (uint8_t s : kSubsystems) o.ownPings[s] = 0;
-        o.scene.survey = true;
-        o.scene.sideScanSamples = kSamples;
-        o.scene.subBottomSamples = kSamples;
-        return o;
+        return bench::fullRateSonarOptions(kSubsystems, kSamples, kLargestBacklog);
     }
 
     std::filesystem::path folder_;

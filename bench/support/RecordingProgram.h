@@ -3,6 +3,8 @@
 // its links to a sonar stand-in on the loopback, a GNSS stand-in on its first serial port (ten
 // fixes a second), recording from start-up into "<folder>/rec".
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,23 @@
 #include "standins/sonar/SonarStandin.h"
 
 namespace qv::bench {
+
+// A sonar of type 42 (system type 75 takes it as it is) whose own pinger sends the subsystems'
+// survey pings of `samples` samples as fast as the link takes, up to `largestBacklog` bytes
+// behind it.
+template <size_t N>
+standin::SonarStandinOptions fullRateSonarOptions(const uint8_t (&subsystems)[N], uint32_t samples,
+                                                  size_t largestBacklog) {
+    standin::SonarStandinOptions o;
+    o.model.sonarType = 42;
+    o.keepOwnPings = true;
+    o.largestBacklog = largestBacklog;
+    for (uint8_t s : subsystems) o.ownPings[s] = 0;
+    o.scene.survey = true;
+    o.scene.sideScanSamples = samples;
+    o.scene.subBottomSamples = samples;
+    return o;
+}
 
 class RecordingProgram {
 public:
