@@ -109,6 +109,24 @@ void EntryNote::giveRoomBack() {
     }
 }
 
+void EntryNote::stopWatchingNeighbours() {
+    for (const QPointer<QWidget>& w : neighbours_)
+        if (w) w->removeEventFilter(this);
+    neighbours_.clear();
+}
+
+void EntryNote::neighbourChanged(const QWidget* neighbour) {
+    if (replacing_ || placing_ || !isVisible() || !neighbour->isVisible() || !window_) return;
+    const QRect at(neighbour->mapTo(window_, QPoint(0, 0)), neighbour->size());
+    if (!at.intersects(geometry())) return;
+    // At once, so that no value is ever drawn under the word: a neighbour is shown after its
+    // page's layout placed it, and one a layout pass moves later onto the new place sends the
+    // note on again.
+    replacing_ = true;
+    place();
+    replacing_ = false;
+}
+
 void EntryNote::say(const QString& text) {
     said_ = text;
     setText(text);
@@ -123,6 +141,8 @@ bool EntryNote::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Resize:
             if (watched == control_ || (watched == window_ && event->type() == QEvent::Resize))
                 place();
+            else if (event->type() != QEvent::Hide && watched != window_)
+                neighbourChanged(static_cast<QWidget*>(watched));
             break;
         default:
             break;
@@ -140,6 +160,7 @@ bool EntryNote::mayGrow(const QWidget& window) const {
 void EntryNote::place() {
     if (placing_) return;
     if (!control_ || said_.isEmpty() || !control_->isVisible()) {
+        stopWatchingNeighbours();
         QLabel::hide();
         // The room made for the note is given back, unless the window changed width since.
         giveRoomBack();
@@ -168,11 +189,18 @@ void EntryNote::place() {
     const QSize size(width, std::max(heightForWidth(width), fontMetrics().height() + frame));
 
     std::vector<QRect> others;
+    stopWatchingNeighbours();
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (w == this || w == control_ || control_->isAncestorOf(w) || !w->isVisible() ||
-            !isControl(w))
-            continue;
-        others.emplace_back(w->mapTo(window, QPoint(0, 0)), w->size());
+        if (w == this || w == control_ || control_->isAncestorOf(w) || !isControl(w)) continue;
+        // A neighbour out of sight now may show later (a readout its page shows once the sonar
+        // first answers) or move under the note by its page's layout: the note watches it.
+        // Other notes are kept clear of but not watched: two notes with no free place would
+        // send each other on for ever.
+        if (!qobject_cast<const EntryNote*>(w)) {
+            w->installEventFilter(this);
+            neighbours_.emplace_back(w);
+        }
+        if (w->isVisible()) others.emplace_back(w->mapTo(window, QPoint(0, 0)), w->size());
     }
     auto hit = [&](const QRect& r) -> const QRect* {
         for (const QRect& o : others)

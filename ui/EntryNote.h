@@ -12,7 +12,8 @@
 // no such place grows to the right, where its rows end in free space, and shrinks back when
 // the note goes; elsewhere the note goes further down, past what lies under the control.
 // It follows its control: hidden and shown with it, placed again when the control or its
-// window moves or changes size (and whenever its owner asks, after a layout pass).
+// window moves or changes size, when another control of the window shows or moves under it
+// (a readout shown once its first value comes), and whenever its owner asks.
 //
 // User-interface thread only.
 
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <vector>
 
 namespace qv::ui {
 
@@ -45,6 +47,9 @@ private:
     bool mayGrow(const QWidget& window) const;
     // This note no longer needs the room its window made for it.
     void giveRoomBack();
+    // A control of the window showed, moved or changed size: the note moves off it.
+    void neighbourChanged(const QWidget* neighbour);
+    void stopWatchingNeighbours();
 
     QPointer<QWidget> control_;
     QPointer<QWidget> window_;
@@ -56,6 +61,8 @@ private:
     int growths_ = 0;  // since the note was last out of sight
     bool growthFutile_ = false;  // the control grows with its window
     bool placing_ = false;
+    bool replacing_ = false;  // placed again for a neighbour
+    std::vector<QPointer<QWidget>> neighbours_;  // the window's controls the note keeps clear of
 };
 
 }  // namespace qv::ui

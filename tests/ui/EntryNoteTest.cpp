@@ -178,26 +178,49 @@ TEST_F(EntryNoteTest, TheModelsRuleBoundsTheNumberTypedAndTheWordStaysUntilTheNe
     }
 }
 
-// A readout whose value has not come yet (an empty label) is no free room: the word stands
-// clear of it, so the value does not come up under the word.
-TEST_F(EntryNoteTest, TheWordKeepsClearOfAReadoutStillWaitingForItsValue) {
+// A readout that comes up where the word stands is no place for it: one whose value has not
+// come yet (an empty label) is kept clear of from the first, and one its page shows or moves
+// there after the word (a signal meter shown once the sonar first answers) sends the word
+// elsewhere, so that no value comes up under the word.
+TEST_F(EntryNoteTest, TheWordKeepsClearOfAReadoutThatComesUpWhereItStands) {
+    enum class Comes { ItsValue, InSight, MovedThere };
+    const struct {
+        const char* what;
+        Comes comes;
+    } cases[] = {
+        {"an empty readout gets its value", Comes::ItsValue},
+        {"a readout out of sight is shown", Comes::InSight},
+        {"a readout is moved under the word", Comes::MovedThere},
+    };
     QWidget* arrows = dialog.control(kWholeSpin);
     const QRect arrowsAt(arrows->mapTo(&dialog, QPoint(0, 0)), arrows->size());
     // Where the word would stand: along the box's row, past its arrows.
-    QLabel readout(&dialog);
-    readout.setGeometry(arrowsAt.right() + 2, arrowsAt.top(), 160, arrowsAt.height());
-    readout.show();
-    type(kWhole, "abc");
-    ASSERT_TRUE(word(kWhole));
-    const auto notes = dialog.findChildren<EntryNote*>();
-    ASSERT_EQ(notes.size(), 1);
-    const QRect noteAt(notes.front()->mapTo(&dialog, QPoint(0, 0)), notes.front()->size());
-    readout.setText("    0   ");
-    EXPECT_FALSE(noteAt.intersects(readout.geometry()));
-    EXPECT_TRUE(dialog.rect().contains(noteAt));
-    for (int other : {kWhole, kWholeSpin, kReal, kName, kCheck, kOther}) {
-        QWidget* w = dialog.control(other);
-        EXPECT_FALSE(QRect(w->mapTo(&dialog, QPoint(0, 0)), w->size()).intersects(noteAt)) << other;
+    const QRect wordsPlace(arrowsAt.right() + 2, arrowsAt.top(), 160, arrowsAt.height());
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        QLabel readout(&dialog);
+        readout.setGeometry(k.comes == Comes::MovedThere ? QRect(0, 0, 4, 4) : wordsPlace);
+        if (k.comes == Comes::InSight) readout.setText("Signal Meter:");
+        readout.setVisible(k.comes != Comes::InSight);
+        type(kWhole, "abc");
+        ASSERT_TRUE(word(kWhole));
+        const auto notes = dialog.findChildren<EntryNote*>();
+        ASSERT_EQ(notes.size(), 1);
+        switch (k.comes) {
+            case Comes::ItsValue: readout.setText("    0   "); break;
+            case Comes::InSight: readout.show(); break;
+            case Comes::MovedThere: readout.setGeometry(notes.front()->geometry()); break;
+        }
+        const QRect noteAt(notes.front()->mapTo(&dialog, QPoint(0, 0)), notes.front()->size());
+        EXPECT_TRUE(notes.front()->isVisible());
+        EXPECT_FALSE(noteAt.intersects(readout.geometry()));
+        EXPECT_TRUE(dialog.rect().contains(noteAt));
+        for (int other : {kWhole, kWholeSpin, kReal, kName, kCheck, kOther}) {
+            QWidget* w = dialog.control(other);
+            EXPECT_FALSE(QRect(w->mapTo(&dialog, QPoint(0, 0)), w->size()).intersects(noteAt)) << other;
+        }
+        type(kWhole, "5");
+        ASSERT_FALSE(word(kWhole));
     }
 }
 
