@@ -139,9 +139,19 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     // choosers) is placed as it shows, before it is mapped: Qt centres a dialog over its
     // parent, where it would cover the menu bar and the toolbars and take the next click meant
     // for a menu.
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+    // A dialog that grows by itself once shown (its list filled by the sonar's answer, a longer
+    // text) is placed again: grown where it was, it may reach over the status lines. One the
+    // operator makes larger (a resize the window manager reports) stays as it is made.
+    const bool shown = event->type() == QEvent::Show;
+    const bool grown = event->type() == QEvent::Resize && !event->spontaneous() &&
+                       [&] {
+                           const auto* resize = static_cast<const QResizeEvent*>(event);
+                           return resize->size().width() > resize->oldSize().width() ||
+                                  resize->size().height() > resize->oldSize().height();
+                       }();
+    if ((shown || grown) && watched->isWidgetType()) {
         auto* dialog = qobject_cast<QDialog*>(watched);
-        if (dialog && dialog->isWindow() && isVisible() && !isMinimized()) {
+        if (dialog && dialog->isWindow() && (shown || dialog->isVisible()) && isVisible() && !isMinimized()) {
             const QWidget* owner = dialog->parentWidget();
             while (owner && owner != this) owner = owner->parentWidget();
             if (owner == this) placement_->placeClearOfParts(*dialog);

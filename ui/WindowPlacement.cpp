@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace qv::ui {
@@ -42,11 +43,18 @@ void applyPlacement(QWidget& window, const WindowPlacementRecord& record) {
     else if (record.status == WindowPlacementRecord::kStatusMaximised) window.showMaximized();
 }
 
+QMargins frameMarginsBetween(const QRect& frame, const QRect& client) {
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
+    // The window manager makes a frame before it gives it its size: a frame read meanwhile (a
+    // pixel square) lies inside the client area, its margins negative. Placed with those, a
+    // window would take the wrong place and about twice its size; it is not framed yet.
+    if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0) return {};
+    return margins;
+}
+
 QMargins frameMarginsOf(const QWidget& window) {
-    const QRect frame = window.frameGeometry();
-    const QRect client = window.geometry();
-    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-            frame.bottom() - client.bottom()};
+    return frameMarginsBetween(window.frameGeometry(), window.geometry());
 }
 
 namespace {
@@ -72,14 +80,18 @@ QMargins placeFrame(QWidget& window, const QRect& frame) {
 }
 
 // Waits for the window manager's frame around a window placed before it was framed, then puts
-// the frame on the rectangle once more with the margins it has, and goes. The frame arrives
-// without an event of the window's own when the manager keeps the client where it was, so the
-// keeper looks every few milliseconds, for a few seconds at most.
+// the frame on the rectangle once more with the margins it has, and goes once they hold. The
+// frame arrives without an event of the window's own when the manager keeps the client where it
+// was, so the keeper looks every few milliseconds, for a few seconds at most. The first margins
+// read may be those of a frame whose client position is not known yet (all of the border at its
+// right and bottom): the window is placed again whenever its margins change, until they have
+// held for a few looks.
 class FrameKeeper final : public QObject {
 public:
     static constexpr const char* kName = "frameKeeper";
     static constexpr int kLookMs = 50;
     static constexpr int kLooks = 200;
+    static constexpr int kSteadyLooks = 3;
 
     FrameKeeper(QWidget& window, const QRect& frame) : QObject(&window), window_(&window), frame_(frame) {
         setObjectName(kName);
@@ -88,26 +100,47 @@ public:
         timer_.start();
     }
 
+    // Done, or a later placement takes over: the keeper does nothing more and goes (later: the
+    // placement may come from within its own look, through the window's resize).
+    void retire() {
+        timer_.stop();
+        setObjectName(QString());
+        retired_ = true;
+        deleteLater();
+    }
+
 private:
     void look() {
-        if (window_ && window_->isVisible() && !frameMarginsOf(*window_).isNull()) {
-            placeFrame(*window_, frame_);
-            deleteLater();
-        } else if (++looks_ >= kLooks) {
-            deleteLater();  // no window manager frames this window
+        if (window_ && window_->isVisible()) {
+            if (const QMargins margins = frameMarginsOf(*window_); !margins.isNull()) {
+                if (!placedWith_ || *placedWith_ != margins) {
+                    const QMargins placedWith = placeFrame(*window_, frame_);
+                    if (retired_) return;
+                    placedWith_ = placedWith;
+                    steadyLooks_ = 0;
+                } else if (++steadyLooks_ >= kSteadyLooks) {
+                    retire();
+                    return;
+                }
+            }
         }
+        if (++looks_ >= kLooks) retire();  // no window manager frames this window
     }
 
     QPointer<QWidget> window_;
     QRect frame_;
     QTimer timer_;
+    std::optional<QMargins> placedWith_;
+    int steadyLooks_ = 0;
     int looks_ = 0;
+    bool retired_ = false;
 };
 
 }  // namespace
 
 void placeFrameAgainWhenFramed(QWidget& window, const QRect& frame) {
-    for (QObject* earlier : window.findChildren<QObject*>(FrameKeeper::kName, Qt::FindDirectChildrenOnly)) delete earlier;
+    for (QObject* earlier : window.findChildren<QObject*>(FrameKeeper::kName, Qt::FindDirectChildrenOnly))
+        static_cast<FrameKeeper*>(earlier)->retire();
     if (frameMarginsOf(window).isNull()) new FrameKeeper(window, frame);
 }
 
@@ -320,7 +353,8 @@ WindowPlacementRecord framePlacementOf(const QWidget& window) {
 void applyFramePlacement(QWidget& window, const WindowPlacementRecord& record) {
     if (window.isMinimized() || window.isMaximized()) window.showNormal();
     if (record.right > record.left && record.bottom > record.top) {
-        for (QObject* earlier : window.findChildren<QObject*>(FrameKeeper::kName, Qt::FindDirectChildrenOnly)) delete earlier;
+        for (QObject* earlier : window.findChildren<QObject*>(FrameKeeper::kName, Qt::FindDirectChildrenOnly))
+        static_cast<FrameKeeper*>(earlier)->retire();
         const QRect frame(record.left, record.top, record.right - record.left, record.bottom - record.top);
         const QMargins used = placeFrame(window, frame);
         // Not framed yet (not shown, or the window manager has not answered): once more when it is.

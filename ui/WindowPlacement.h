@@ -11,8 +11,12 @@ class QWidget;
 
 namespace qv::ui {
 
-// The window manager's frame around a window (title bar and borders); none until it is framed.
+// The window manager's frame around a window (title bar and borders); none until it is framed
+// (and none while the frame it is getting has no size yet).
 QMargins frameMarginsOf(const QWidget& window);
+// The margins of a frame rectangle around a client rectangle; none where the frame does not
+// hold the client (a frame not sized yet).
+QMargins frameMarginsBetween(const QRect& frame, const QRect& client);
 
 // The placement record of a window: its state and its normal rectangle on the screen.
 settings::WindowPlacementRecord placementOf(const QWidget& window);
@@ -32,8 +36,9 @@ void applyFramePlacement(QWidget& window, const settings::WindowPlacementRecord&
 // A window placed by its frame's rectangle before the window manager framed it, with the
 // margins it was expected to get (a maximised window's, without borders): once it is framed,
 // its frame is put on the rectangle again with the margins it got, so that it stands where it
-// was placed and not a border off it (past the screen's edge at its side). Replaces what an
-// earlier placement noted; nothing more for a window framed already.
+// was placed and not a border off it (past the screen's edge at its side), and again while the
+// margins it reads change as the frame settles. Replaces what an earlier placement noted;
+// nothing more for a window framed already.
 void placeFrameAgainWhenFramed(QWidget& window, const QRect& frame);
 
 // True while a frame placement waits for the window manager's frame to place the window once

@@ -1,7 +1,9 @@
 // Where a window goes when every place on the screen meets something the operator watches, and
-// how tall the room between a main window's bars is: plain rectangles, no window.
+// how tall the room between a main window's bars is, and a frame's margins: plain rectangles,
+// no window.
 #include <gtest/gtest.h>
 
+#include <QMargins>
 #include <QRect>
 #include <string>
 #include <vector>
@@ -15,6 +17,26 @@ std::string text(const QRect& r) {
     return r.isValid() ? std::to_string(r.width()) + "x" + std::to_string(r.height()) + "+" + std::to_string(r.left()) +
                              "+" + std::to_string(r.top())
                        : "none";
+}
+
+// A frame read while the window manager is still making it (a pixel square inside the client
+// area) is no frame: a window placed by its margins would take the wrong place and grow.
+TEST(FrameMargins, AreThoseOfAFrameThatHoldsTheClient) {
+    const QRect client(1, 111, 234, 112);
+    const struct {
+        const char* name;
+        QRect frame;
+        QMargins expected;
+    } cases[] = {
+        {"framed: title bar and borders", QRect(0, 91, 236, 133), QMargins(1, 20, 1, 1)},
+        {"not framed", client, QMargins()},
+        {"a frame not sized yet", QRect(1, 91, 1, 1), QMargins()},
+        {"a frame narrower than the client", QRect(0, 91, 200, 133), QMargins()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(frameMarginsBetween(c.frame, client), c.expected);
+    }
 }
 
 TEST(LeastCoveringPlace, TakesThePlaceClearOfTheBarsThatHidesTheLeast) {

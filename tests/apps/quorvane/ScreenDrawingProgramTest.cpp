@@ -58,6 +58,7 @@
 #include "ui/ChildWindow.h"
 #include "ui/FileChooser.h"
 #include "ui/ModalRunner.h"
+#include "ui/WindowPlacement.h"
 
 namespace qv {
 namespace {
@@ -129,10 +130,21 @@ protected:
         const QScreen* screen = window.screen();
         ASSERT_NE(screen, nullptr) << name;
         const QRect available = screen->availableGeometry();
-        const QRect f = window.frameGeometry();
+        // Where its placement puts it: a window placed before the window manager framed it is
+        // placed once more when it is (drawn meanwhile). Without a window manager nothing
+        // frames it.
+        if (check.windowManager())
+            EXPECT_TRUE(waitProcessing([&] { return !ui::framePlacementPending(window); })) << name;
+        QRect f = window.frameGeometry();
+        // Qt may go on reading a frame the window manager has drawn as none (margins read before
+        // the frame came): such a window is judged with the frame every framed window gets, the
+        // main window's.
+        CMainFrame* frame = watchedProgram_ ? watchedProgram_->mainFrame() : nullptr;
+        if (check.windowManager() && frame && &window != frame && f == window.geometry() &&
+            !window.windowFlags().testFlag(Qt::FramelessWindowHint))
+            f = window.geometry().marginsAdded(ui::frameMarginsOf(*frame));
         EXPECT_LE(f.width(), available.width()) << name << " " << text(f) << " is wider than the screen";
         EXPECT_LE(f.height(), available.height()) << name << " " << text(f) << " is taller than the screen";
-        CMainFrame* frame = watchedProgram_ ? watchedProgram_->mainFrame() : nullptr;
         if (!frame || &window == frame) return;
         const Watched w = watched(*frame, &window);
         for (const auto& [part, r] : w.never)

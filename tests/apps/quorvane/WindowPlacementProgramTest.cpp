@@ -210,6 +210,38 @@ TEST_F(WindowPlacementProgramTest, WindowsOfTheMenusOpenClearOfTheMenusToolbarsA
     }
 }
 
+// A dialog that grows by itself once shown (a list the sonar fills, a longer text) is placed
+// again where it would reach over the status lines: grown where it stood just above them, it
+// used to cover them.
+TEST_F(WindowPlacementProgramTest, ADialogThatGrowsOnceShownIsPlacedAgainClearOfTheStatusLines) {
+    CMainFrame& frame = started();
+    ASSERT_TRUE(waitProcessing([&] {
+        return floatingFrames().size() >= 3 && frame.frameGeometry() != frame.geometry() && !ui::framePlacementPending(frame);
+    }));
+    ASSERT_TRUE(frame.triggerCommand(cmd::kNetwork));
+    const std::optional<ChildRow> row = windowRowFor(cmd::kNetwork, WindowChoice{program().app().systemType.load(), false});
+    ASSERT_TRUE(row.has_value());
+    QWidget* w = frame.children().window(*row);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(waitProcessing([&] { return w->isVisible() && w->frameGeometry() != w->geometry(); }));
+    int statusTop = frame.frameGeometry().bottom();
+    int barsBottom = frame.geometry().top();
+    for (const auto& [part, r] : mainWindowParts(frame))
+        (part == "status line" ? statusTop : barsBottom) =
+            part == "status line" ? std::min(statusTop, r.top()) : std::max(barsBottom, r.bottom());
+    const QMargins margins = ui::frameMarginsOf(*w);
+    // Just above the status lines, over the main window's controls (where a dialog may stand).
+    const int top = statusTop - kPlacementRoom - 2 - w->frameGeometry().height();
+    ASSERT_GT(top, barsBottom + kPlacementRoom) << "no room above the status lines for the dialog";
+    w->move(frame.geometry().left() + 40 + margins.left(), top + margins.top());
+    QApplication::processEvents();
+    ASSERT_TRUE(notSeenWhole(frame, {w}).empty()) << text(w->frameGeometry()) << " placed where it may stand";
+    // Grows by itself (no resize of the window manager's).
+    w->resize(w->width(), w->height() + 60);
+    QApplication::processEvents();
+    expectSeenWhole(frame, {w});
+}
+
 // The main window at its default placement shows every control: its toolbars and status lines
 // whole inside it (on the narrow screen its last toolbar button and both status lines were cut
 // at the window's right edge), every tab of the control bar and every page's last column and

@@ -164,8 +164,10 @@ TEST_F(SondrelProgramTest, PingsAfterAnAttitudeAndASoundSpeedCarryThem) {
     std::memcpy(pressure.data() + 32, &soundSpeed, 4);
     // The sensor switches come with the auxiliary options on the control link, apart from the
     // parameters startLinked waits for: a measurement arriving before them is dropped.
+    // The sound speed of a pressure message is read only under its own switch.
     ASSERT_TRUE(test::waitUntil([&] {
-        return program.situation().switchOn(SourceSwitch::PitchRoll) && program.situation().switchOn(SourceSwitch::Pressure);
+        return program.situation().switchOn(SourceSwitch::PitchRoll) && program.situation().switchOn(SourceSwitch::Pressure) &&
+               program.situation().switchOn(SourceSwitch::SoundSpeed);
     }));
     peer.send(EnginePort::Ping, standin::wireMessage(AttitudeMessage, CommandReply, attitude));
     peer.send(EnginePort::Ping, standin::wireMessage(PressureSensorMessage, CommandReply, pressure));
