@@ -164,10 +164,12 @@ TEST_F(SondrelProgramTest, PingsAfterAnAttitudeAndASoundSpeedCarryThem) {
     std::memcpy(pressure.data() + 32, &soundSpeed, 4);
     // The sensor switches come with the auxiliary options on the control link, apart from the
     // parameters startLinked waits for: a measurement arriving before them is dropped.
-    // The sound speed of a pressure message is read only under its own switch.
+    // The sound speed of a pressure message is read only under its own switch. The stand-in
+    // greets the ping link with Quorvane's water sound speed once the link first speaks: sent
+    // before that, the measurement would be followed by the greeting's speed.
     ASSERT_TRUE(test::waitUntil([&] {
         return program.situation().switchOn(SourceSwitch::PitchRoll) && program.situation().switchOn(SourceSwitch::Pressure) &&
-               program.situation().switchOn(SourceSwitch::SoundSpeed);
+               program.situation().switchOn(SourceSwitch::SoundSpeed) && peer.receivedCount(EnginePort::Ping) > 0;
     }));
     peer.send(EnginePort::Ping, standin::wireMessage(AttitudeMessage, CommandReply, attitude));
     peer.send(EnginePort::Ping, standin::wireMessage(PressureSensorMessage, CommandReply, pressure));
