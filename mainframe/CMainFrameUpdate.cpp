@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimerEvent>
 #include <algorithm>
