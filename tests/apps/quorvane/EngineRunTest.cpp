@@ -181,9 +181,11 @@ TEST(QuorvaneEngine, TheProgramStartsTheEngineBesideItAndEndsItAtItsExit) {
 
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(30'000), 0) << program.err();
-    // The exit's ShutdownMessage closed the engine, which saved its settings on the way out.
-    EXPECT_TRUE(test::waitUntil([&] { return !platform::PresenceRegistry::isHeld(kEngineTitle); }, 15'000));
-    EXPECT_TRUE(test::waitUntil([&] { return !test::processAlive(engines[0]); }, 15'000)) << "the engine ended";
+    // The exit's ShutdownMessage closed the engine, which saved its settings on the way out
+    // (its parts stopped one after the other: on a machine busy with other sanitizer builds'
+    // tests that takes longer than a quiet machine's second).
+    EXPECT_TRUE(test::waitUntil([&] { return !platform::PresenceRegistry::isHeld(kEngineTitle); }, 30'000));
+    EXPECT_TRUE(test::waitUntil([&] { return !test::processAlive(engines[0]); }, 30'000)) << "the engine ended";
     EXPECT_NE(test::TempDir::read(engineConfig.file("Pelworth_Bathymetric_Processing.ini")).find("[NavigationProcessing]"),
               std::string::npos);
 
