@@ -226,9 +226,12 @@ TEST_F(WindowPlacementProgramTest, ADialogThatGrowsOnceShownIsPlacedAgainClearOf
     ASSERT_TRUE(waitProcessing([&] { return w->isVisible() && w->frameGeometry() != w->geometry(); }));
     int statusTop = frame.frameGeometry().bottom();
     int barsBottom = frame.geometry().top();
-    for (const auto& [part, r] : mainWindowParts(frame))
-        (part == "status line" ? statusTop : barsBottom) =
-            part == "status line" ? std::min(statusTop, r.top()) : std::max(barsBottom, r.bottom());
+    for (const auto& [part, r] : mainWindowParts(frame)) {
+        if (part == "status line")
+            statusTop = std::min(statusTop, r.top());
+        else
+            barsBottom = std::max(barsBottom, r.bottom());
+    }
     const QMargins margins = ui::frameMarginsOf(*w);
     // Just above the status lines, over the main window's controls (where a dialog may stand).
     const int top = statusTop - kPlacementRoom - 2 - w->frameGeometry().height();
