@@ -20,7 +20,10 @@ bool PingTally::pingNumber(const SonarMessageHeader& header, std::span<const uin
         return true;
     }
     if (header.type == ShortSonarDataMessage) {
-        ping = header.sequence;
+        // The sonar numbers a short ping in its short header; the message header's sequence
+        // byte is not the ping's (the sonar leaves it at 0).
+        if (body.size() < kShortSonarDataPingOffset + sizeof ping) return false;
+        std::memcpy(&ping, body.data() + kShortSonarDataPingOffset, sizeof ping);
         return true;
     }
     return false;
