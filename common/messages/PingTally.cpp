@@ -33,9 +33,16 @@ bool PingTally::startsPing(const SonarMessage& message) {
     uint32_t ping = 0;
     if (!pingNumber(message, ping)) return false;
     const uint8_t subsystem = message.header.subsystem;
-    if (seen_[subsystem] && last_[subsystem] == ping) return false;
+    const uint8_t channel = message.header.channel;
+    std::bitset<256>& channels = channels_[subsystem];
+    if (seen_[subsystem] && last_[subsystem] == ping && !channels.test(channel)) {
+        channels.set(channel);
+        return false;
+    }
     seen_[subsystem] = true;
     last_[subsystem] = ping;
+    channels.reset();
+    channels.set(channel);
     return true;
 }
 

@@ -47,14 +47,11 @@ RecorderIntake::PingUnderWay* RecorderIntake::pingOf(const SonarMessage& message
     starts = false;
     if (!PingTally::pingNumber(message, number)) return nullptr;
     PingUnderWay& ping = pings_[message.header.subsystem];
-    const uint8_t channel = message.header.channel;
-    // A ping number seen again with a channel the ping already had is the next ping.
-    starts = !ping.seen || ping.number != number || ping.channels.test(channel);
+    starts = tally_.startsPing(message);
     if (starts) {
         if (ping.bytes > largestPing_.load()) largestPing_.store(ping.bytes);
-        ping = PingUnderWay{.seen = true, .number = number, .ticket = ++nextTicket_};
+        ping = PingUnderWay{.ticket = ++nextTicket_};
     }
-    ping.channels.set(channel);
     ping.bytes += cost;
     return &ping;
 }

@@ -10,9 +10,9 @@
 // and one ping's worth beyond it (the largest ping the stream brought so far), so a ping that
 // started to be queued is normally queued whole. A ping whose rest would pass the hard limit
 // is taken out of the queue again, whole, while the writer has had none of it; so the queue
-// stays within the hard limit for every stream, and no ping is recorded in part. A ping is all
-// the messages of one ping number of one subsystem, each channel once: a sonar that repeats a
-// ping number starts a new ping with a channel already seen.
+// stays within the hard limit for every stream, and no ping is recorded in part. A ping is as
+// PingTally tells it: a sonar that repeats a ping number starts a new ping with a channel
+// already seen.
 //
 // The lag: every queued message carries the time it was queued, and the recording is said to
 // be behind (StorageStatus::recordBehind, with the lag in milliseconds and bytes) once the
@@ -34,13 +34,13 @@
 
 #include <array>
 #include <atomic>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <vector>
 
+#include "common/messages/PingTally.h"
 #include "common/messages/SonarMessage.h"
 #include "recording/processor/RecorderQueue.h"
 
@@ -99,9 +99,6 @@ public:
 
 private:
     struct PingUnderWay {
-        bool seen = false;
-        uint32_t number = 0;
-        std::bitset<256> channels;
         uint64_t ticket = 0;
         size_t bytes = 0;
         size_t queued = 0;
@@ -123,6 +120,7 @@ private:
     bool recordingHere_ = false;  // the control record last queued records
     bool recordedHere_ = false;   // one did since the start
     uint64_t nextTicket_ = 0;
+    PingTally tally_;
     std::array<PingUnderWay, 256> pings_{};
     struct Waiting {
         SonarMessagePtr message;
