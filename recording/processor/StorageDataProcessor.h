@@ -122,6 +122,8 @@ public:
     // Threading::Manual: runs everything queued so far on the calling thread; the count run.
     size_t runQueued();
 
+    // Any thread: whether the playback may read more (RecorderIntake::playbackRoom).
+    bool playbackRoom() const { return intake_.playbackRoom(); }
     // Any thread: the bytes the queue holds, and the most it may hold now (its hard limit).
     size_t queuedBytes() const { return queue_.bytes(); }
     size_t queueHardLimit() const { return intake_.hardLimit(); }

@@ -15,6 +15,8 @@
 #include "common/messages/SonarDataHeader.h"
 #include "common/messages/SubsystemNumbers.h"
 #include "platform/Clock.h"
+#include "platform/Event.h"
+#include "tests/support/Wait.h"
 #include "recording/processor/RecorderQueue.h"
 #include "tests/recording/processor/RecorderFixture.h"
 
@@ -263,6 +265,43 @@ TEST_F(RecorderIntakeTest, TheExitWritesWhileTheDiskMakesProgressAndEndsOnAWhole
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
     }
+}
+
+// Played data beside live data with the disk held: the played messages that find no room wait
+// in the recorder, the bus and the live stream on it go on (the live pings left out are
+// counted), and the playback is told to read no more; once the disk takes its backlog the
+// played messages are written, none lost.
+TEST_F(RecorderIntakeTest, PlayedDataWaitingForRoomHoldsOnlyThePlayback) {
+    platform::Event released{platform::Event::Reset::Manual};
+    writeGate = [&](size_t) { released.wait(); };
+    queueBytes = 64 * 1024;
+    startBus(MessageProcessor::WorkerMode::Thread);
+    record("Beside");
+    ASSERT_TRUE(waitUntil([&] { return status().recordState == StorageStatus::kRecording; }, 30'000));
+    uint32_t played = 0;
+    for (uint32_t k = 1; k <= 20; ++k) {
+        ASSERT_EQ(bus->postMessage(fullPing({SubsystemSideScan1, 0, k}, 20'000), MessageSourcePlayback, 0), kPostQueued);
+        ++played;
+        ASSERT_EQ(bus->postMessage(fullPing({SubsystemSideScan0, 0, k}, 20'000), MessageSourceSonarData, 0), kPostQueued);
+    }
+    // Every live message is taken off the bus while the disk is held.
+    ASSERT_TRUE(waitUntil([&] { return counter.messages.load() == 40 && bus->queueLength() == 0; }, 30'000))
+        << counter.messages.load() << " messages seen, " << bus->queueLength() << " still on the bus";
+    EXPECT_GT(recorder->pingCounts().diskBehind, 0u) << "live pings are left out";
+    EXPECT_FALSE(recorder->playbackRoom()) << "the playback reads no more";
+    released.set();
+    ASSERT_TRUE(waitUntil([&] { return recorder->playbackRoom() && recorder->queuedBytes() == 0; }, 30'000));
+    // One more pass moves what waited, then the stop.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return pingsIn(path("Beside.okd")).size() + recorder->pingCounts().diskBehind >= 40 && recorder->queuedBytes() == 0;
+        },
+        30'000));
+    stopRecording();
+    bus->stop();
+    size_t playedInFile = 0;
+    for (const auto& [ping, channels] : pingsIn(path("Beside.okd"))) playedInFile += ping.first == SubsystemSideScan1;
+    EXPECT_EQ(playedInFile, played) << "no played ping is lost";
 }
 
 }  // namespace
