@@ -98,9 +98,12 @@ bool StorageDataProcessor::handle(RecorderQueue::Item& item) {
         // Shared from here on: the records held back from it keep it until they are written.
         current_ = std::shared_ptr<const SonarMessage>(std::move(item.message));
         const int64_t begun = platform::clock().monotonicMs();
+        const bool begunStopping = stopping_.load();
         recordStep(current_.get(), item.source, item.extra);
         current_.reset();
-        lastStepMs_ = std::max<int64_t>(0, platform::clock().monotonicMs() - begun);
+        // A write begun before the stop (a disk frozen for a while) that then went through is
+        // progress: the exit goes on.
+        lastStepMs_ = begunStopping ? std::max<int64_t>(0, platform::clock().monotonicMs() - begun) : 0;
         return true;
     }
     case Kind::Control:
@@ -126,7 +129,7 @@ bool StorageDataProcessor::handle(RecorderQueue::Item& item) {
 
 bool StorageDataProcessor::leftAtExit(const SonarMessage& message, int32_t source) {
     // Once the bus has stopped the disk has while it makes progress. When the last message
-    // took it longer than kStopDrainMs (it stalls), only the rest of each ping begun is written (every kind ends on a whole ping) and
+    // written since took it longer than kStopDrainMs (it stalls), only the rest of each ping begun is written (every kind ends on a whole ping) and
     // the pings not begun stay in the queue, counted.
     const uint8_t subsystem = message.header.subsystem;
     const bool starts = exitTally_.startsPing(message);

@@ -33,9 +33,10 @@
 // bus's stream over at once (it is the bus's taker, or copies the messages when the bus has
 // another); its passes do nothing until a control record is in force (loaded or set). When the
 // bus stops, the recorder writes what its queue holds for as long as the disk makes progress;
-// once a message took the disk longer than kStopDrainMs it writes only the rest of the pings
-// it has begun (until one goes quickly again), so every kind ends on a whole ping, and counts
-// the pings it leaves in the queue as not written (the disk behind). Then it closes its files.
+// once a message begun after the stop took the disk longer than kStopDrainMs it writes only
+// the rest of the pings it has begun (until one goes quickly again), so every kind ends on a
+// whole ping, and counts the pings it leaves in the queue as not written (the disk behind).
+// Then it closes its files.
 // The destructor leaves the bus (waiting for a pass in progress) and ends the recorder's
 // thread.
 
@@ -241,7 +242,8 @@ private:
         uint32_t ping = 0;
     };
     std::optional<OpenPair> openPair_;
-    // How long the last message took to write (ms), and by subsystem whether the ping under
+    // How long the last message begun after the stop took to write (ms; 0 for one begun
+    // before), and by subsystem whether the ping under
     // way is written (at exit its rest is, whatever the disk does).
     int64_t lastStepMs_ = 0;
     PingTally exitTally_;
