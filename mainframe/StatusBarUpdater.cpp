@@ -4,12 +4,14 @@
 
 #include <QString>
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "common/numeric/SaturatingInt.h"
 #include "core/app/COkarn2App.h"
 #include "core/app/FrameTraits.h"
 #include "core/settings/GeneralSettings.h"
+#include "core/settings/RecordWritingText.h"
 #include "core/settings/StorageAccess.h"
 #include "core/settings/StorageStatus.h"
 #include "display/document/CSubBottomData.h"
@@ -27,6 +29,8 @@ enum ShownPane { kSonarPane, kGpsPane, kRecordPane, kNetPane, kPowerPane, kAgcPa
 // The Record pane's state while recording with the disk behind: the record state plus this
 // (no record state is near it).
 constexpr int kRecordBehindState = 10;
+// Stopped while the disk still writes the recording: this less the megabytes left.
+constexpr int kRecordWritingState = -1'000'000;
 
 // The sonar slots the Sonar and Power panes judge, by the display layout.
 std::vector<int> usedSlotsOf(int displayLayout) {
@@ -77,6 +81,7 @@ void StatusBarUpdater::update() {
     in.recordLagMs = storage.recordLagMs;
     in.recordLagBytes = storage.recordLagBytes;
     in.pingsNotRecordedBehind = storage.pingsNotRecordedBehind;
+    in.recordStillWriting = recordStillWritingText(storage);
     in.peerRecordDir = sources_.storage->peerRecordDir();
     in.peerRecordDirFailed = sources_.storage->peerRecordDirFailed();
     in.survey = latestExternalMessage_->get();
@@ -117,9 +122,13 @@ void StatusBarUpdater::update() {
     } else if (tick == 10) {
         if (traits.healthQuerySlot >= 0) requestSonarHealth(traits.healthQuerySlot);
     }
-    // The Record pane says at once that the disk fell behind or caught up.
-    if (storage.recordBehind != behindShown_) {
+    // The Record pane says at once that the disk fell behind or caught up, that recording
+    // stopped or started, and how much of a stopped recording is still being written.
+    if (storage.recordBehind != behindShown_ || storage.recordState != recordStateShown_ ||
+        in.recordStillWriting != writingShown_) {
         behindShown_ = storage.recordBehind;
+        recordStateShown_ = storage.recordState;
+        writingShown_ = in.recordStillWriting;
         if (tick != 1 && tick != 11) indicatorPanes();
     }
 }
@@ -169,6 +178,15 @@ void StatusBarUpdater::showPane(int index, int slot, int state, PaneLook look, c
     }
     main_->setPaneText(index, shown);
     main_->update();
+}
+
+void StatusBarUpdater::showWritingPane(int index, const StorageStatus& storage) {
+    // Stopped at its place in the stream; the disk still takes what came before the stop. The
+    // pane is rewritten as the bytes go down.
+    const auto megabytes = static_cast<unsigned long long>(storage.recordStillWritingBytes >> 20);
+    const std::string text = "Record: OFF, writing " + std::to_string(megabytes) + " MB";
+    showPane(index, kRecordPane, kRecordWritingState - static_cast<int>(std::min<unsigned long long>(megabytes, 1'000'000)),
+             PaneLook::Yellow, text.c_str());
 }
 
 void StatusBarUpdater::altitudeAlarm(uint32_t& alarmBits) {
@@ -241,6 +259,7 @@ void StatusBarUpdater::updateSonarPanes() {
     else if (record == 0 || record == -200)
         showPane(3, kRecordPane, record, diskAlarm ? PaneLook::Yellow : PaneLook::Normal, "Record: ON ", diskAlarm);
     else if (record == 3 || record == -197) showPane(3, kRecordPane, record, PaneLook::Red, "Record: ERROR");
+    else if (record == 4 && storage.recordStillWritingBytes > 0) showWritingPane(3, storage);
     else if (record == 4) showPane(3, kRecordPane, record, PaneLook::Red, "Record: OFF");
     else if (record == -196) showPane(3, kRecordPane, record, PaneLook::Normal, "Record: OFF");
     else showPane(3, kRecordPane, record, PaneLook::Red, "Record: ERROR");
@@ -394,6 +413,7 @@ void StatusBarUpdater::updateRecordPanes() {
     else if (record == 0 || record == 200)
         showPane(2, kRecordPane, record, diskAlarm ? PaneLook::Yellow : PaneLook::Normal, "Record: ON ", diskAlarm);
     else if (record == 3 || record == 203) showPane(2, kRecordPane, record, PaneLook::Red, "Record: ERROR");
+    else if (record == 4 && storage.recordStillWritingBytes > 0) showWritingPane(2, storage);
     else if (record == 4) showPane(2, kRecordPane, record, PaneLook::Normal, "Record: OFF");
     else if (record == 204) showPane(2, kRecordPane, record, PaneLook::Red, "Record: OFF");
     else showPane(2, kRecordPane, record, PaneLook::Red, "Record: ERROR");

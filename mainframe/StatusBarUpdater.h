@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/app/FrameTraits.h"
@@ -29,6 +30,7 @@ class GeneralSettings;
 class SonarAccess;
 class StatusMonitor;
 class StorageAccess;
+struct StorageStatus;
 
 // What the status bar shows: the alarm processor's ping numbers and alarms, the recorder's
 // states and free space, the settings of the status items, the navigation freshness (2 fresh,
@@ -104,6 +106,8 @@ private:
     void resyncPaneColours();
     // Gives pane `index` a look and a text when its state differs from shownPaneState[slot].
     void showPane(int index, int slot, int state, PaneLook look, const char* text, bool force = false);
+    // The Record pane of a recording stopped whose messages the disk is still writing.
+    void showWritingPane(int index, const StorageStatus& storage);
     void altitudeAlarm(uint32_t& alarmBits);
     float powerOfSlots(const std::array<SubsystemConfig, 4>& configs, const std::vector<int>& usedSlots,
                        int layout) const;
@@ -120,6 +124,9 @@ private:
     StatusBarState state_;
     // The disk's falling behind as the indicator panes last showed it.
     bool behindShown_ = false;
+    // The record state and the text of what is still being written last shown.
+    int32_t recordStateShown_ = -1;
+    std::string writingShown_;
     std::shared_ptr<LatestMessageSlot> latestExternalMessage_ = std::make_shared<LatestMessageSlot>();
 };
 

@@ -158,6 +158,8 @@ std::array<std::string, kItems> buildItems(const StatusInputs& in, const StatusL
     else if (in.pingsNotRecordedBehind > 0)
         t[Free] += format("  Record: %llu pings not recorded, the disk was behind",
                           static_cast<unsigned long long>(in.pingsNotRecordedBehind));
+    // A recording stopped at its place whose messages the disk still takes.
+    if (!in.recordStillWriting.empty()) t[Free] += "  Record: OFF, " + in.recordStillWriting;
     t[Cursor] = cursorItem(in.cursor);
 
     const SubBottomTransmitValues& sb = in.subBottom;

@@ -52,6 +52,9 @@ struct StatusInputs {
     int64_t recordLagMs = 0;
     uint64_t recordLagBytes = 0;
     uint64_t pingsNotRecordedBehind = 0;
+    // What is still being written of a recording stopped while the disk was behind
+    // (recordStillWritingText; empty: nothing).
+    std::string recordStillWriting;
     // The latest survey status sentence; none before the first one arrived.
     std::shared_ptr<const TarvikKQSSS> survey;
     int32_t markNumber = 0;

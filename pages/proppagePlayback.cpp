@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 
 #include "common/numeric/SaturatingInt.h"
 #include "common/text/IllegalCharacters.h"
@@ -11,6 +12,7 @@
 #include "core/app/COkarn2App.h"
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/RecordFilesText.h"
+#include "core/settings/RecordWritingText.h"
 #include "core/settings/StorageIF.h"
 #include "core/sonarif/SonarAccess.h"
 #include "platform/MessageBoxService.h"
@@ -484,7 +486,10 @@ void proppagePlayback::refreshSteps(bool visible) {
             c.playing = 0;
         });
     }
-    member(RecorderText).text = status.statusText;
+    // A stop takes at once; while the disk still writes what came before it, the page says how
+    // much and how long.
+    const std::string writing = recordStillWritingText(status);
+    member(RecorderText).text = writing.empty() ? status.statusText : status.statusText + "  Stopped, " + writing;
 }
 
 bool proppagePlayback::playbackSteps(const StorageStatus& status, const StorageControl& copy) {

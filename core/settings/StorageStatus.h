@@ -44,6 +44,13 @@ struct StorageStatus {
     int64_t recordLagMs = 0;
     uint64_t recordLagBytes = 0;
     uint64_t pingsNotRecordedBehind = 0;
+    // A recording stopped at its place in the stream that the disk has not taken whole yet:
+    // the bytes of it still to be written, and how long that takes at the pace the disk took
+    // them of late (-1: not known, the disk took nothing of late). 0 and -1 otherwise.
+    // (recordStillWriting: the writer has not reached the stop yet, even with 0 bytes left.)
+    bool recordStillWriting = false;
+    uint64_t recordStillWritingBytes = 0;
+    int64_t recordStillWritingMs = -1;
     int64_t playbackBytesRead = 0;
     // Bytes of the played file that were passed over: junk, damaged headers and the bodies
     // they announced. The rest of the file plays on.

@@ -71,6 +71,16 @@ FileSetWriter::StatusSnapshot FileSetWriter::statusSnapshot() const {
     return StatusSnapshot{status_, control_.recordDir, std::move(files)};
 }
 
+FileSetWriter::KindPlaces FileSetWriter::kindPlaces() const {
+    std::lock_guard lock(mutex_);
+    KindPlaces places;
+    places.taken = takenBytes_;
+    for (size_t kind = 0; kind < places.inFiles.size(); ++kind) {
+        places.inFiles[kind] = takenBytes_[kind] - files_.heldBytes(static_cast<int>(kind));
+    }
+    return places;
+}
+
 std::string FileSetWriter::baseName() const {
     std::lock_guard lock(mutex_);
     return baseName_;
@@ -178,6 +188,7 @@ bool FileSetWriter::writeHeldOf(int kind) {
         if ((kind >= 0 && k != kind) || files_.heldBytes(k) == 0) continue;
         const int64_t before = files_.size(k);
         if (const int error = files_.drain(k); error != 0) {
+            takenBytes_[static_cast<size_t>(k)] -= before - files_.size(k);
             markWriteError(error, before - files_.size(k));
             ok = false;
         }
@@ -322,9 +333,11 @@ bool FileSetWriter::put(int kind, std::span<const uint8_t> head, std::span<const
     const std::span<const uint8_t> parts[] = {head, body};
     const int64_t before = files_.size(kind);
     if (const int error = files_.write(kind, parts); error != 0) {
+        takenBytes_[static_cast<size_t>(kind)] -= before - files_.size(kind);
         writeFailed(error, before - files_.size(kind), fx);
         return false;
     }
+    takenBytes_[static_cast<size_t>(kind)] += length;
     // Records reached the folder: a failure from here on is the recording's own.
     peerFolderUntried_ = false;
     totalWritten_ += length;

@@ -110,6 +110,15 @@ public:
     bool holdsRecords() const { return holdsRecords_.load(); }
     // Counts the writes that failed: records held back when one fails may be lost with it.
     uint64_t writeFailures() const { return writeFailures_.load(); }
+    // By kind, in bytes counted over every file of the kind: the place of its last record
+    // taken (held back or written) and how far its files hold the records (what is held back
+    // is not there yet; what a failed write lost is taken off both). A record taken when the
+    // kind's place was p is in its file once the files hold p.
+    struct KindPlaces {
+        std::array<int64_t, kOutputKindCount> taken{};
+        std::array<int64_t, kOutputKindCount> inFiles{};
+    };
+    KindPlaces kindPlaces() const;
 
     // The record half of the status (record state, texts, names, sizes) and the folder whose
     // free space goes with it.
@@ -205,6 +214,8 @@ private:
     // Kinds that could not join a running set late; they wait for the next set.
     std::array<uint8_t, kOutputKindCount> lateOpenFailed_{};
     int64_t totalWritten_ = 0;
+    // By kind, the bytes of records taken over all its files (KindPlaces).
+    std::array<int64_t, kOutputKindCount> takenBytes_{};
     // The last ping of each subsystem (by kind) that went into the recording's files; kNoPing
     // none.
     static constexpr int64_t kNoPing = -1;

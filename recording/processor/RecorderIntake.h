@@ -24,6 +24,14 @@
 // recording starts, for the status), one left out while it does not as a ping seen while
 // recording was stopped.
 //
+// A stop is at its place in the stream too: from there the intake queues nothing (the pings
+// that follow count as seen while recording was stopped, at once), and the record state the
+// operator and the peers read says stopped at once, with what the writer still has to write of
+// the stopped recording (the bytes queued before the stop that it has not taken, and the time
+// that takes at the pace it took them of late). A new recording starts at its place too: its
+// messages are queued behind what is left of the old one (one writer, in the stream's order),
+// so its files open once the old set is written; meanwhile it reads as recording, behind.
+//
 // Played data that finds no room waits in the intake, in its order, and goes into the queue as
 // room comes (each later pass tries); the live stream goes on meanwhile. The playback reads its
 // file only while nothing waits and the queue is below half its bound (playbackRoom), so what
@@ -38,10 +46,12 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "common/messages/PingTally.h"
 #include "common/messages/SonarMessage.h"
+#include "core/settings/StorageStatus.h"
 #include "recording/processor/RecorderQueue.h"
 
 namespace qv {
@@ -54,6 +64,11 @@ public:
     // said again.
     static constexpr int64_t kBehindLagMs = 1'000;
     static constexpr int64_t kLagPublishMs = 250;
+    // The window over which the writer's pace is measured.
+    static constexpr int64_t kPaceWindowMs = 2'000;
+    // A change of the record command the writer has not taken up this long after its place is
+    // said as it stands at the place (a disk that keeps up says it from the files, as before).
+    static constexpr int64_t kPlaceSaidMs = 500;
 
     RecorderIntake(StorageIF& storage, RecorderQueue& queue);
     // What the program makes itself on the way here is no ping of the sonar and is counted
@@ -85,6 +100,15 @@ public:
     void countNotWrittenAtExit(uint8_t subsystem);
     // Says the lag now (forced: even when nothing changed).
     void publishLag(bool force);
+    // The writer took up the control record of this turn (RecorderQueue::Item::recordTurn) at
+    // its place, and its file set's record state is this now (StorageStatus::recordState).
+    void controlApplied(uint64_t turn);
+    void writerState(int32_t state) { writerState_.store(state); }
+    // Into a status being published (under the storage object's lock, so it takes no lock of
+    // its own): the record state at the stream's place where the writer has not reached the
+    // last change of the record command yet, else the writer's; and what is still being
+    // written of a recording stopped at its place.
+    void composeRecordState(StorageStatus& status) const;
 
     struct Counts {
         uint64_t diskBehind = 0;
@@ -111,13 +135,33 @@ private:
     void leaveOut(uint8_t subsystem, bool sonarPing);
     // Played messages that waited, into the queue while they fit.
     void movePlayed();
+    // A sonar ping seen while recording is stopped at the stream's place.
+    void countStopped();
+    // The record command queued last takes effect here (not while a pair is open).
+    void settleRecording();
+    // Whether the message is the open pair's starboard side; another message of its subsystem
+    // closes the pair (its starboard side is not coming).
+    bool endsOpenPair(const SonarMessage& message, int32_t mark);
+    // The bytes the writer still has to write of a recording stopped at its place, it having
+    // taken this many from the queue.
+    uint64_t stillWriting(uint64_t taken) const;
+    // Whether the record state at the stream's place is said (kPlaceSaidMs).
+    bool placeSaid(int64_t nowMs) const;
 
     StorageIF& storage_;
     RecorderQueue& queue_;
 
     // The displayBus worker's own.
     int32_t controlQueued_ = -1;
-    bool recordingHere_ = false;  // the control record last queued records
+    bool commandRecords_ = false;             // the control record last queued records
+    std::atomic<bool> recordingHere_{false};  // and that is in effect here (no pair open)
+    // A completed pair whose port side was queued while recording and whose starboard side
+    // did not come yet: the record command does not change between them.
+    struct OpenPair {
+        uint8_t subsystem = 0;
+        uint32_t ping = 0;
+    };
+    std::optional<OpenPair> openPair_;
     bool recordedHere_ = false;   // one did since the start
     uint64_t nextTicket_ = 0;
     PingTally tally_;
@@ -140,12 +184,28 @@ private:
     std::atomic<uint64_t> stoppedBefore_{0};
     std::atomic<uint64_t> stoppedAfter_{0};
     std::atomic<bool> leftOutSinceEmpty_{false};
+    // The record command's changes at the stream's place: how many were queued (the turn of
+    // the last), the last the writer took up, the turn of the last stop and the queue's place
+    // (RecorderQueue::enteredBytes) there; the writer's record state.
+    std::atomic<uint64_t> queuedTurn_{0};
+    std::atomic<uint64_t> appliedTurn_{0};
+    std::atomic<uint64_t> stopTurn_{0};
+    std::atomic<uint64_t> stopPlace_{0};
+    std::atomic<int32_t> writerState_{StorageStatus::kRecordStopped};
+    std::atomic<int64_t> turnAtMs_{0};
+    // The bytes a second the writer took from the queue of late (kPaceWindowMs).
+    std::atomic<uint64_t> pace_{0};
     // What was said last, under its own lock.
     std::mutex publishMutex_;
     bool saidBehind_ = false;
     uint64_t saidCount_ = 0;
     int64_t saidAtMs_ = 0;
     bool saidLag_ = false;
+    uint64_t saidWriting_ = 0;
+    bool saidPlace_ = false;
+    // Where the pace's window began (monotonic ms, -1: not yet) and the bytes taken then.
+    int64_t paceFromMs_ = -1;
+    uint64_t paceFromBytes_ = 0;
 };
 
 }  // namespace qv

@@ -15,6 +15,7 @@ bool RecorderQueue::push(Item item, bool force) {
         std::lock_guard lock(mutex_);
         if (item.kind == Item::Kind::Message && !force && !fitsLocked(cost, capacity_)) return false;
         bytes_ += cost;
+        entered_ += cost;
         items_.push_back(std::move(item));
     }
     changed_.notify_all();
@@ -36,6 +37,7 @@ bool RecorderQueue::withdraw(uint64_t ping, size_t count) {
             continue;
         }
         bytes_ -= costOf(*it);
+        entered_ -= costOf(*it);
         it = items_.erase(it);
     }
     return true;
@@ -55,6 +57,7 @@ RecorderQueue::Item RecorderQueue::pop() {
     Item item = std::move(items_.front());
     items_.pop_front();
     bytes_ -= costOf(item);
+    taken_ += costOf(item);
     lock.unlock();
     changed_.notify_all();
     return item;
@@ -67,6 +70,7 @@ bool RecorderQueue::tryPop(Item& item) {
         item = std::move(items_.front());
         items_.pop_front();
         bytes_ -= costOf(item);
+        taken_ += costOf(item);
     }
     changed_.notify_all();
     return true;
@@ -80,6 +84,16 @@ bool RecorderQueue::empty() const {
 size_t RecorderQueue::bytes() const {
     std::lock_guard lock(mutex_);
     return bytes_;
+}
+
+uint64_t RecorderQueue::enteredBytes() const {
+    std::lock_guard lock(mutex_);
+    return entered_;
+}
+
+uint64_t RecorderQueue::takenBytes() const {
+    std::lock_guard lock(mutex_);
+    return taken_;
 }
 
 }  // namespace qv

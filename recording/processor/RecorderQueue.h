@@ -37,6 +37,8 @@ public:
         int32_t extra = 0;
         std::shared_ptr<const ControlInForce> control;
         bool stopWriter = false;
+        // Control: the intake's count of record-command changes up to this one (its turn).
+        uint64_t recordTurn = 0;
         // The ping the message belongs to (the intake's number; 0: none) and when it was
         // queued (monotonic ms), both set by the queue's caller.
         uint64_t ping = 0;
@@ -67,6 +69,10 @@ public:
 
     bool empty() const;
     size_t bytes() const;
+    // The message bytes that went in so far (less those withdrawn), and those the writer took:
+    // a place in the stream, in bytes, and how far the writer has come.
+    uint64_t enteredBytes() const;
+    uint64_t takenBytes() const;
     size_t capacity() const { return capacity_; }
 
 private:
@@ -78,6 +84,8 @@ private:
     std::condition_variable changed_;
     std::deque<Item> items_;
     size_t bytes_ = 0;
+    uint64_t entered_ = 0;
+    uint64_t taken_ = 0;
 };
 
 }  // namespace qv

@@ -104,10 +104,14 @@ bool StorageDataProcessor::handle(RecorderQueue::Item& item) {
         // A write begun before the stop (a disk frozen for a while) that then went through is
         // progress: the exit goes on.
         lastStepMs_ = begunStopping ? std::max<int64_t>(0, platform::clock().monotonicMs() - begun) : 0;
+        // The Disk page follows what the files hold while the disk is behind, when no idle
+        // pass comes.
+        tickDiskStatus();
         return true;
     }
     case Kind::Control:
         pendingControl_ = std::move(item.control);
+        pendingTurn_ = item.recordTurn;
         if (!openPair_) applyControlChanges();
         return true;
     case Kind::Idle:
@@ -169,6 +173,10 @@ void StorageDataProcessor::recordStep(const SonarMessage* message, int32_t sourc
         return;
     }
     writeHeldWhenIdle();
+    tickDiskStatus();
+}
+
+void StorageDataProcessor::tickDiskStatus() {
     const int64_t now = platform::clock().monotonicMs();
     if (now < lastStatusTick_ || now - lastStatusTick_ > kDiskStatusIntervalMs) {
         updateDiskStatus();
@@ -198,6 +206,11 @@ void StorageDataProcessor::applyControlChanges() {
     control_ = pendingControl_->control;
     FileSetEffects effects = writer_.applyControl(control_, namingFacts());
     settleHeldPings();
+    if (pendingTurn_ != turnApplied_) {
+        // The record command changed here: its state is said now.
+        turnApplied_ = pendingTurn_;
+        effects.statusChanged = true;
+    }
     if (effects.recordingRestarted) {
         router_.recordingIdle();
         if (MarkedRecordRouter* const marked = markedRouter_.load(std::memory_order_acquire)) marked->recordingIdle();
@@ -213,17 +226,33 @@ void StorageDataProcessor::writeHeldWhenIdle() {
 }
 
 void StorageDataProcessor::settleHeldPings() {
+    if (held_.empty()) {
+        failuresSeen_ = writer_.writeFailures();
+        return;
+    }
+    const FileSetWriter::KindPlaces places = writer_.kindPlaces();
+    auto inFiles = [&](const HeldRecords& h) {
+        for (size_t kind = 0; kind < h.ends.size(); ++kind) {
+            if (h.ends[kind] > places.inFiles[kind]) return false;
+        }
+        return true;
+    };
     const uint64_t failures = writer_.writeFailures();
     if (failures != failuresSeen_) {
         failuresSeen_ = failures;
-        // The records of these pings were held back when a write failed: they count as lost
-        // with it (some of them may have reached a file whole).
-        pingsRecorded_.fetch_sub(heldPings_);
-        pingsLostToRecordError_.fetch_add(heldPings_);
-        madeRecorded_.fetch_sub(heldMade_);
-        heldPings_ = heldMade_ = 0;
+        // A write failed: the pings some of whose records it lost (held back, not in their
+        // files) count as lost with it; those whose records all got in stay recorded.
+        for (const HeldRecords& h : held_) {
+            if (inFiles(h)) continue;
+            pingsRecorded_.fetch_sub(h.pings);
+            pingsLostToRecordError_.fetch_add(h.pings);
+            madeRecorded_.fetch_sub(h.made);
+        }
+        held_.clear();
+        return;
     }
-    if (!writer_.holdsRecords()) heldPings_ = heldMade_ = 0;
+    while (!held_.empty() && inFiles(held_.front())) held_.pop_front();
+    if (!writer_.holdsRecords()) held_.clear();
 }
 
 void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t source, int32_t mark) {
@@ -247,18 +276,28 @@ void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t so
     }
     // The ping whose write failed (a full disk) is the first one lost to the error; a ping whose
     // records are held back (a pair's first side among them) counts as lost with a later failure.
-    auto countTaken = [&](bool held) {
+    // A ping counted recorded whose records are held back waits (held_) until they are in
+    // their files: the places its kinds had once its records were taken.
+    auto countTaken = [&](bool held, const FileSetWriter::KindPlaces* before) {
+        HeldRecords h;
         if (newSonarPing && recording && taken) {
             const bool failed = writer_.recordError();
             (failed ? pingsLostToRecordError_ : pingsRecorded_).fetch_add(1);
-            if (!failed && held) ++heldPings_;
+            h.pings = !failed && held ? 1 : 0;
         } else if (newPing && made && recording && taken && !writer_.recordError()) {
             madeRecorded_.fetch_add(1);
-            if (held) ++heldMade_;
+            h.made = held ? 1 : 0;
         }
+        if (h.pings + h.made == 0) return;
+        const FileSetWriter::KindPlaces after = writer_.kindPlaces();
+        for (size_t kind = 0; kind < h.ends.size(); ++kind) {
+            // Only the kinds its records went to: another kind's records are no part of it.
+            if (before == nullptr || after.taken[kind] != before->taken[kind]) h.ends[kind] = after.taken[kind];
+        }
+        held_.push_back(h);
     };
     if (plan.empty()) {
-        countTaken(true);
+        countTaken(true, nullptr);
         return;
     }
     SonarMessagePtr parameters;
@@ -270,10 +309,11 @@ void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t so
     // While more messages are on their way, their records may reach the files together.
     RecordFileSet::Loan lent;
     if (current_.get() == &message) lent = RecordFileSet::Loan{current_, message.wireBytes()};
+    const FileSetWriter::KindPlaces before = writer_.kindPlaces();
     FileSetEffects effects = writer_.write(plan.routed(), std::move(startRecords), namingFacts(), plan.newFileSet,
                                            moreComing(), std::move(lent));
     settleHeldPings();
-    countTaken(writer_.holdsRecords());
+    countTaken(writer_.holdsRecords(), &before);
     carryOut(effects);
 }
 
@@ -314,6 +354,8 @@ void StorageDataProcessor::updateDiskStatus() {
     const FileSetWriter::StatusSnapshot snapshot = writer_.statusSnapshot();
     const int64_t freeSpace = freeDiskBytes(platform::toNativePath(snapshot.recordDir));
     const StorageStatus& s = snapshot.status;
+    intake_.writerState(s.recordState);
+    intake_.controlApplied(turnApplied_);
     if (!snapshot.lastSetFiles.empty()) {
         lastRecordFiles_.modify([&](std::string& last) { last = snapshot.lastSetFiles; });
     }
@@ -325,7 +367,8 @@ void StorageDataProcessor::updateDiskStatus() {
         status.freeDiskSpace = freeSpace;
         status.lastWrittenFileSize = s.lastWrittenFileSize;
         status.outputFileSize = s.outputFileSize;
-        status.recordState = s.recordState;
+        // The writer's state, or the stream's place where the writer has not reached it.
+        intake_.composeRecordState(status);
     });
 }
 

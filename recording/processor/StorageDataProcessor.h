@@ -43,6 +43,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -203,6 +204,8 @@ private:
     void carryOut(FileSetEffects& effects);
     // Publishes the record half of the status with the free disk space.
     void updateDiskStatus();
+    // updateDiskStatus when kDiskStatusIntervalMs passed since it last ran.
+    void tickDiskStatus();
     // Once the bus has no more messages waiting: the records held back go into their files.
     void writeHeldWhenIdle();
     // After a writer operation on the worker: pings counted recorded while their records were
@@ -233,6 +236,10 @@ private:
     StorageControl control_;
     std::shared_ptr<const ControlInForce> pendingControl_;
     int32_t controlSeen_ = -1;
+    // The intake's turn of the record command (RecorderQueue::Item::recordTurn) of the control
+    // record pending, and of the one taken up.
+    uint64_t pendingTurn_ = 0;
+    uint64_t turnApplied_ = 0;
     int64_t lastStatusTick_ = 0;
     // The completed pair whose port side was taken and whose starboard side was not yet (the
     // display processing marks both, DisplayBusMarks.h): until it comes, no new control record
@@ -260,10 +267,16 @@ private:
     std::atomic<uint64_t> madeRecorded_{0};
     Guarded<std::string> lastRecordFiles_;
     std::atomic<uint64_t> pingsLostToRecordError_{0};
-    // Pings and made traces counted recorded whose records the writer still holds back, and
-    // the writer's failures seen so far (the worker's own).
-    uint64_t heldPings_ = 0;
-    uint64_t heldMade_ = 0;
+    // Pings and made traces counted recorded whose records the writer may still hold back, in
+    // order, with the place (FileSetWriter::KindPlaces::taken) each kind its records went to
+    // had after them (0: no record of it there); and the writer's failures seen so far (the
+    // worker's own).
+    struct HeldRecords {
+        std::array<int64_t, kOutputKindCount> ends{};
+        uint64_t pings = 0;
+        uint64_t made = 0;
+    };
+    std::deque<HeldRecords> held_;
     uint64_t failuresSeen_ = 0;
 
     // Last: started once everything it uses is made, joined before any of it goes.

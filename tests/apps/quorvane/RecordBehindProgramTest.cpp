@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -18,11 +22,14 @@
 #include "common/messages/SubsystemNumbers.h"
 #include "mainframe/CColorStatusBar.h"
 #include "mainframe/CMainFrame.h"
+#include "mainframe/CommandIds.h"
+#include "pages/proppagePlayback.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/recording/processor/OkdWalker.h"
 #include "tests/support/MainFrameProbe.h"
 #include "tests/support/StandinLinks.h"
+#include "tests/support/TopsidePeer.h"
 #include "tests/support/TopsidePorts.h"
 
 namespace qv {
@@ -72,6 +79,68 @@ protected:
                frame.statusBar()->paneText(0).toStdString();
     }
     static bool says(CMainFrame& frame, const std::string& text) { return lines(frame).find(text) != std::string::npos; }
+    static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+    // The Disk page's recorder text (what it says was written, or what is still being
+    // written), refreshed as the control bar refreshes it.
+    static std::string diskPageText(Program& program) {
+        auto* page = dynamic_cast<proppagePlayback*>(program.diskPage().page());
+        if (page == nullptr) return "(no Disk page)";
+        page->refreshWhileHidden();
+        return page->find(proppagePlayback::RecorderText)->text;
+    }
+    // The megabytes the status says were written ("%u MB Written"); -1 when it says none.
+    static long writtenMegabytes(const StorageStatus& status) {
+        return has(status.statusText, " MB Written") ? std::strtol(status.statusText.c_str(), nullptr, 10) : -1;
+    }
+    // What the record folder's files of a kind hold on the disk now, and how many there are.
+    static uint64_t bytesOnDisk(const std::filesystem::path& folder, const std::string& ending, size_t* files = nullptr) {
+        uint64_t bytes = 0;
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() < ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0) continue;
+            std::error_code ec;
+            bytes += std::filesystem::file_size(entry.path(), ec);
+            ++count;
+        }
+        if (files != nullptr) *files = count;
+        return bytes;
+    }
+    // The sonar pings (channel 0) the folder's own-format files hold, every file whole.
+    static size_t pingsInOwnFiles(const std::filesystem::path& folder) {
+        size_t pings = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().extension() != ".okd") continue;
+            const test::Walk walk = test::walkOkd(test::readBytes(entry.path().string()));
+            EXPECT_TRUE(walk.whole) << entry.path();
+            for (const test::WalkedRecord& r : walk.records) pings += r.type == SonarDataMessage && r.channel == 0;
+        }
+        return pings;
+    }
+    // The record state a topside peer reads (1 recording, 0 stopped, 2 error).
+    static int32_t peerRecordState(test::TopsidePeer& peer) {
+        const auto status = peer.ask(RecordStatusMessage, CommandGet);
+        int32_t state = -1;
+        if (status && status->body().size() >= 4u) std::memcpy(&state, status->body().data(), 4);
+        return state;
+    }
+    // Type 75's sonar pinging its low side-scan on its own at a steady pace, recorded at start
+    // into folder (with the extra settings of the Storage section).
+    standin::SonarStandinOptions sideScanSonar() {
+        standin::SonarStandinOptions options;
+        options.model.sonarType = 42;
+        options.model.subsystems = {{0, true}, {20, true}, {21, true}, {22, true}};
+        options.ownPings = {{SubsystemSideScan0, 10}};
+        options.keepOwnPings = true;
+        options.largestBacklog = 1 << 20;
+        return options;
+    }
+    void writeSettings(const standin::SonarStandin& sonar, const std::filesystem::path& folder, const std::string& storage = {}) {
+        std::filesystem::create_directories(folder);
+        tmp.write("systemType.ncf", "75");
+        tmp.write("QuorvaneLastGantor.Okg", test::sonarLinkSections(sonar) + "[Message]\nEnableTimeSync=0\n[Storage]\nRecordDir=" +
+                                                folder.string() + "\nRecordAtStart=1\n" + storage + test::topsidePortsAnyFree());
+    }
 };
 
 TEST_F(RecordBehindProgramTest, AHeldDiskLeavesPingsOutAndSaysSoWhileTheSonarAndTheDisplaysGoOn) {
@@ -242,7 +311,177 @@ TEST_F(RecordBehindProgramTest, AHeldDiskIsSaidBeforeAnythingIsLeftOutAndTheExit
         for (const test::WalkedRecord& r : walk.records) inFiles += r.type == SonarDataMessage && r.channel == 0;
     }
     EXPECT_EQ(inFiles, counts.recorded);
-    EXPECT_EQ(counts.recorded + counts.beforeRecording, program.pingCounter().pings(SubsystemSideScan0));
+    // (The exit stops the recording at its place: a ping that comes after it is one seen while
+    // recording was stopped.)
+    EXPECT_EQ(counts.recorded + counts.beforeRecording + counts.afterRecording, program.pingCounter().pings(SubsystemSideScan0));
+}
+
+// While the disk is behind the operator keeps control and reads the truth. The Disk page's
+// figures follow what the files hold; a Stop takes at its place in the stream at once (the
+// Record pane, the status line, the Disk page and a peer say so, with what is still being
+// written), and Record acts again: the new set starts once the old one is written. Nothing
+// taken before the Stop is lost, and the pings between Stop and Record count as seen while
+// recording was stopped.
+TEST_F(RecordBehindProgramTest, AStopWhileTheDiskIsBehindTakesAtOnceAndRecordActsAgain) {
+    standin::SonarStandin sonar(sideScanSonar());
+    ASSERT_TRUE(sonar.start());
+    const std::filesystem::path records = tmp.path() / "rec";
+    writeSettings(sonar, records);
+    DiskHold disk;
+    Program program(ProgramOptions{.recordWriteGate = [&disk](size_t) { disk.pass(); }});
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+    ASSERT_TRUE(waitProcessing([&] { return program.recordedPings().recorded >= 20 && pane(frame) == "Record: ON "; },
+                               60'000))
+        << program.recordedPings().recorded << " / " << pane(frame);
+    ASSERT_TRUE(waitProcessing([&] { return program.topsideLinks().commandPort(0) != 0; }));
+    test::TopsidePeer peer(program.topsideLinks().commandPort(0), 0);
+    ASSERT_TRUE(waitProcessing([&] { return peer.connect(); }, 30'000));
+    EXPECT_EQ(peerRecordState(peer), 1);
+
+    // The disk stops; some seconds of the stream wait. The stream's pace is what waits over
+    // how long it waited.
+    disk.hold();
+    ASSERT_TRUE(waitProcessing(
+        [&] {
+            const StorageStatus s = program.storage().getStorageStatus();
+            return s.recordBehind && s.recordLagMs >= 2'000 && s.recordLagBytes >= (1u << 20);
+        },
+        120'000));
+    const StorageStatus held = program.storage().getStorageStatus();
+    const double bytesPerMs = static_cast<double>(held.recordLagBytes) / static_cast<double>(held.recordLagMs);
+
+    // The disk crawls at no more than half the stream's pace (a write is at most some 256 KB
+    // held back and a ping): the recording stays behind, and the Disk page's "MB Written"
+    // follows the files as they grow.
+    const auto perWrite = std::chrono::milliseconds(static_cast<int64_t>(2.0 * 320.0 * 1024.0 / bytesPerMs) + 1);
+    const uint64_t atRelease = bytesOnDisk(records, ".okd");
+    disk.crawl(perWrite);
+    disk.release();
+    const long target = static_cast<long>((atRelease >> 20) + 2);
+    ASSERT_TRUE(waitProcessing(
+        [&] {
+            return bytesOnDisk(records, ".okd") >= atRelease + (2u << 20) &&
+                   writtenMegabytes(program.storage().getStorageStatus()) >= target && has(diskPageText(program), " MB Written");
+        },
+        120'000))
+        << program.storage().getStorageStatus().statusText << " while the files hold " << bytesOnDisk(records, ".okd")
+        << " bytes (" << atRelease << " at release); the Disk page: " << diskPageText(program);
+    EXPECT_TRUE(program.storage().getStorageStatus().recordBehind) << "the disk is still behind";
+    EXPECT_GE(program.storage().getStorageStatus().freeDiskSpace, 0);
+
+    // Stop on the toolbar while the disk is held again: the recording ends at its place at
+    // once, and every reader says what is still being written.
+    disk.hold();
+    const uint64_t receivedAtStop = program.pingCounter().pings(SubsystemSideScan0);
+    ASSERT_TRUE(frame.triggerCommand(cmd::kStopRecord));
+    ASSERT_TRUE(waitProcessing(
+        [&] {
+            const StorageStatus s = program.storage().getStorageStatus();
+            return s.recordState == StorageStatus::kRecordStopped && s.recordStillWriting && s.recordStillWritingBytes > 0 &&
+                   has(pane(frame), "Record: OFF, writing ") && says(frame, "Record: OFF, writing ") &&
+                   has(diskPageText(program), "Stopped, writing ");
+        },
+        20'000))
+        << pane(frame) << " / " << lines(frame) << " / " << diskPageText(program);
+    EXPECT_FALSE(program.storage().getStorageStatus().recordBehind) << "a stopped recording is no lag";
+    EXPECT_EQ(peerRecordState(peer), 0) << "the peer reads the recording stopped";
+    // The disk crawls again: the time left is said.
+    disk.crawl(perWrite);
+    disk.release();
+    ASSERT_TRUE(waitProcessing(
+        [&] {
+            const StorageStatus s = program.storage().getStorageStatus();
+            return s.recordStillWritingMs >= 0 && has(diskPageText(program), " left") && says(frame, " left");
+        },
+        60'000))
+        << lines(frame) << " / " << diskPageText(program);
+
+    // Record again while the old set is still being written: the new recording starts at its
+    // place (behind the old one's bytes), and its set opens once the old one is written.
+    ASSERT_TRUE(waitProcessing([&] { return program.pingCounter().pings(SubsystemSideScan0) >= receivedAtStop + 10; },
+                               60'000));
+    ASSERT_TRUE(frame.triggerCommand(cmd::kRecord));
+    ASSERT_TRUE(waitProcessing(
+        [&] {
+            return program.storage().getStorageStatus().recordState == StorageStatus::kRecording &&
+                   (pane(frame) == "Record: BEHIND" || pane(frame) == "Record: ON ");
+        },
+        20'000))
+        << pane(frame);
+    EXPECT_EQ(peerRecordState(peer), 1);
+    disk.crawl(std::chrono::milliseconds(0));
+    size_t sets = 0;
+    ASSERT_TRUE(waitProcessing(
+        [&] {
+            bytesOnDisk(records, ".okd", &sets);
+            const StorageStatus s = program.storage().getStorageStatus();
+            return sets >= 2 && !s.recordBehind && !s.recordStillWriting && pane(frame) == "Record: ON ";
+        },
+        120'000))
+        << sets << " sets / " << pane(frame);
+
+    sonar.stop();
+    ASSERT_TRUE(waitProcessing(
+        [&] {
+            const StorageDataProcessor::PingCounts c = program.recordedPings();
+            return c.recorded + c.beforeRecording + c.afterRecording + c.diskBehind ==
+                   program.pingCounter().pings(SubsystemSideScan0);
+        },
+        60'000));
+    peer.close();
+    program.exit(startup::ExitKind::DontSaveSettings);
+    const StorageDataProcessor::PingCounts counts = program.recordedPings();
+    EXPECT_EQ(counts.diskBehind, 0u) << "nothing taken before the Stop is lost";
+    EXPECT_GE(counts.afterRecording, 10u) << "the pings between Stop and Record";
+    EXPECT_EQ(counts.recorded, pingsInOwnFiles(records));
+    const std::vector<std::string> report =
+        closingReport(program.pingCounter(), counts, program.waterfallLineCounts(), program.recordingAtExit(),
+                      program.lastRecordFiles(), program.recordingEnds());
+    ASSERT_GE(report.size(), 3u);
+    EXPECT_TRUE(has(report[2], std::to_string(counts.afterRecording) + " while recording was stopped")) << report[2];
+}
+
+// A slow disk that fills up: the closing report counts what the files hold. The own-format
+// file fills while the XTF file beside it holds records back too, so some record of the set
+// is always held back when the disk fills.
+TEST_F(RecordBehindProgramTest, AFilledDiskIsCountedAsTheFilesHoldIt) {
+    standin::SonarStandin sonar(sideScanSonar());
+    ASSERT_TRUE(sonar.start());
+    const std::filesystem::path records = tmp.path() / "rec";
+    writeSettings(sonar, records, "XTFActive=1\n");
+    DiskHold disk;
+    std::atomic<bool> full{false};
+    Program program(ProgramOptions{
+        .recordWriteRefusal = [&full](const std::string& path) {
+            return full.load() && path.ends_with(".okd") ? ENOSPC : 0;
+        },
+        .recordWriteGate = [&disk](size_t) { disk.pass(); }});
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+    ASSERT_TRUE(waitProcessing(
+        [&] { return program.recordedPings().recorded >= 20 && bytesOnDisk(records, ".xtf") > 0 && pane(frame) == "Record: ON "; },
+        60'000))
+        << program.recordedPings().recorded << " / " << pane(frame);
+
+    // Behind, and then the disk takes a few megabytes more and is full.
+    disk.hold();
+    ASSERT_TRUE(waitProcessing([&] { return program.storage().getStorageStatus().recordLagBytes >= (2u << 20); }, 120'000));
+    const uint64_t atRelease = bytesOnDisk(records, ".okd");
+    disk.release();
+    ASSERT_TRUE(waitProcessing([&] { return bytesOnDisk(records, ".okd") >= atRelease + (1u << 20); }, 60'000));
+    full.store(true);
+    ASSERT_TRUE(waitProcessing([&] { return program.storage().getStorageStatus().recordState == StorageStatus::kRecordError; },
+                               60'000))
+        << pane(frame);
+    sonar.stop();
+    program.exit(startup::ExitKind::DontSaveSettings);
+    const StorageDataProcessor::PingCounts counts = program.recordedPings();
+    EXPECT_GT(counts.recordError, 0u);
+    EXPECT_EQ(counts.recorded, pingsInOwnFiles(records)) << "the report counts what the files hold";
+    EXPECT_GE(counts.recorded, 20u);
 }
 
 }  // namespace

@@ -95,7 +95,9 @@ TEST_F(RunningBusTest, TheStreamPostedWhileRecordingIsTheFile) {
     producer.join();
     ASSERT_TRUE(waitUntil([&] { return counter.messages.load() == 300 + 30 + 43; }));
     stopRecording();
-    ASSERT_TRUE(waitUntil([&] { return recordStateIs(StorageStatus::kRecordStopped); }));
+    // Stopped, and the writer has reached the stop (a stop is said at its place in the stream
+    // while the disk still writes what came before it).
+    ASSERT_TRUE(waitUntil([&] { return recordStateIs(StorageStatus::kRecordStopped) && !status().recordStillWriting; }));
 
     const auto bytes = readBytes(path("Live.okd"));
     EXPECT_EQ(bytes, expected);
