@@ -94,7 +94,12 @@ void RecorderIntake::message(SonarMessagePtr message, int32_t source, int32_t ex
     const bool played = source == MessageSourcePlayback || source == MessageSourceBathyEnginePlayback;
     movePlayed();
     const bool sonarPing = !madeHere(source, subsystem);
+    const bool pairWasOpen = openPair_.has_value();
     const bool endsPair = endsOpenPair(m, extra);
+    // A message that ends the open pair goes in whatever it is: it tells the writer too that
+    // the pair is over (where it is not the pair's starboard side, the writer takes a stop up
+    // before it and does not record it).
+    const bool closesPair = pairWasOpen && !openPair_;
     if (!openPair_) settleRecording();
     if (endsPair || (extra == DisplayBusPairPort && recordingHere_.load())) {
         // The pair's sides go where its port side goes; a stop or start waits for the last.
@@ -102,7 +107,7 @@ void RecorderIntake::message(SonarMessagePtr message, int32_t source, int32_t ex
         if (endsPair) openPair_.reset();
         else if (PingTally::pingNumber(m, number)) openPair_ = OpenPair{subsystem, number};
     }
-    if (!recordingHere_.load() && !endsPair &&
+    if (!recordingHere_.load() && !endsPair && !closesPair &&
         (ping == nullptr || starts || ping->queued == 0 || ping->leavingOut)) {
         // Recording is stopped here: nothing of the stream from here on waits for the disk. (The
         // rest of a ping begun before the stop goes in: its place is the recording's.)
