@@ -255,8 +255,9 @@ in_addr addressOf(const char* text) {
     return a;
 }
 
-// What a connection reaches: the listener's own address and port, or any address of this
-// computer when the listener is on every address.
+// What a connection reaches: the listener's own address and port, any address of this
+// computer when the listener is on every address, and any listener on the port from 0.0.0.0
+// (a connect to it stays on this computer).
 TEST(OwnListeners, AConnectionReachesAListenerOnItsAddressOrOnEveryAddress) {
     OwnListeners own;
     own.add(addressOf("0.0.0.0"), 1900);
@@ -268,7 +269,8 @@ TEST(OwnListeners, AConnectionReachesAListenerOnItsAddressOrOnEveryAddress) {
     };
     const Case cases[] = {{"127.0.0.1", 1900, true},  {"127.0.0.2", 1900, true},  {"0.0.0.0", 1900, true},
                           {"192.0.2.1", 1900, false}, {"127.0.0.1", 1901, true},  {"127.0.0.2", 1901, false},
-                          {"127.0.0.1", 1902, false}, {"192.0.2.1", 1901, false}};
+                          {"127.0.0.1", 1902, false}, {"192.0.2.1", 1901, false}, {"0.0.0.0", 1901, true},
+                          {"0.0.0.0", 1902, false}};
     for (const Case& c : cases) EXPECT_EQ(own.reaches(addressOf(c.address), c.port), c.reaches) << c.address << ":" << c.port;
     own.remove(addressOf("0.0.0.0"), 1900);
     EXPECT_FALSE(own.reaches(addressOf("127.0.0.1"), 1900));
@@ -380,10 +382,11 @@ private:
     std::vector<int> fillers_;
 };
 
-// A link named with 0.0.0.0 reaches a listener of its program on 127.0.0.1 that the name alone
-// does not show. A connect still in its handshake is no connection: the peer is checked once
-// it completes, the link is refused with one line, and it tries again only after the retry
-// time (program clock), then without connecting while that listener is the program's.
+// A link named with 0.0.0.0 reaches a listener on 127.0.0.1 that becomes its program's while
+// the connect is in its handshake. A connect still in its handshake is no connection: the
+// peer is checked once it completes, the link is refused with one line, and it tries again
+// only after the retry time (program clock), then without connecting while that listener is
+// the program's.
 TEST(OwnListeners, AConnectInItsHandshakeIsCheckedOnceItCompletes) {
     test::FakeClock clock;
     test::ScopedClock useClock(clock);
@@ -391,7 +394,6 @@ TEST(OwnListeners, AConnectInItsHandshakeIsCheckedOnceItCompletes) {
     FullListener listener;
     ASSERT_TRUE(listener.full());
     OwnListeners own;
-    own.add(addressOf("127.0.0.1"), listener.port());
     auto client = makeSocket(ESocket::kModeClient, listener.port());
     client->setHost("0.0.0.0");
     client->setOwnListeners(&own, "test: link");
@@ -401,6 +403,7 @@ TEST(OwnListeners, AConnectInItsHandshakeIsCheckedOnceItCompletes) {
     client->open();
     everConnected = client->hasConnection();
     EXPECT_FALSE(everConnected) << "a connect in its handshake taken as connected";
+    own.add(addressOf("127.0.0.1"), listener.port());
     // The queue drained, the handshake completes at the next try of its first packet.
     listener.drain();
     bool reached = false;
