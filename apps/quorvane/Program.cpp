@@ -65,6 +65,9 @@ Program::Program(Options options)
     configuration_.setAuvTargets(&auvTargets_);
     network_.socketManager().setOwnListeners(&ownListeners_, "quorvane: sonar link");
     diagInterface_.setOwnListeners(&ownListeners_);
+    // The UDP ports say what they do not read as the TCP ports say what they turn away.
+    surveyReceiver_.setRefusals(&ownListeners_.refusals());
+    multicastSensors_.setRefusals(&ownListeners_.refusals());
     sonar_.attach(network_.commandBus());
     systemInfo_.attachTransmitState(&sonar_.transmitState());
     network_.preprocessor().setEngineStatusReceiver(&engineStatus_);
@@ -910,6 +913,7 @@ topside::TopsideHandlerDeps Program::topsideHandlerDeps() {
     };
     deps.minDiskFreeMb = [this] { return statusMonitor_.getAlertSettings().minDiskFree; };
     deps.display = &embeddedDisplay_;
+    deps.refusals = &ownListeners_.refusals();
     return deps;
 }
 

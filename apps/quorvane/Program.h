@@ -536,7 +536,7 @@ private:
     // multi-ping "Algorithm" is the multi-ping settings' one; the bathymetry parameters are the
     // bathymetry state's.
     MultipingAlgorithmOfSettings multipingAlgorithm_{multiping_};
-    ProgramTopsideBathymetry topsideBathymetry_{bathyState_};
+    ProgramTopsideBathymetry topsideBathymetry_{bathyState_, &ownListeners_.refusals()};
     EmbeddedDisplayOfStore embeddedDisplay_{displaySettings_};
     topside::TopsideCommandDispatch topsideRequests_{topsideHandlerDeps()};
     topside::EmbeddedTopsideCommands embeddedRequests_{topsideHandlerDeps()};
