@@ -107,6 +107,7 @@ protected:
             return program.waterfallLines() >= lines + 10;
         }));
         for (int i = 0; i < 25; ++i) frame.statusBarUpdater().update();
+        EXPECT_NE(lineA(frame).find("Depth: NA"), std::string::npos) << lineA(frame);
         EXPECT_EQ(program.statusMonitor().getAlarmFlags() & AlarmDepth, 0u) << "no depth, nothing too shallow";
         EXPECT_EQ(depthReadout(frame), nullptr) << "the alarm opened the readout";
         ASSERT_TRUE(frame.triggerCommand(cmd::kDepthReadout));
