@@ -173,7 +173,9 @@ TEST(GlimmarkProgram, AFileOfTheSaveThatIsAFifoOrALinkIsRefusedAndTheTargetStays
             struct stat st {};
             EXPECT_TRUE(::lstat((saved / name).c_str(), &st) == 0 && (c.link ? S_ISLNK(st.st_mode) : S_ISFIFO(st.st_mode)))
                 << name << " was replaced";
-            if (c.link) EXPECT_EQ(TempDir::read(folder.file("elsewhere/" + std::string(name))), kOutside) << name;
+            if (c.link) {
+                EXPECT_EQ(TempDir::read(folder.file("elsewhere/" + std::string(name))), kOutside) << name;
+            }
         }
         EXPECT_TRUE(std::filesystem::exists(target));
     }
