@@ -72,7 +72,7 @@ std::optional<ReadoutInputs> FloatingReadoutWindow::inputs() const {
     ReadoutInputs in;
     in.altitude = latest->altitude;
     in.depth = latest->depth;
-    in.depthFlagged = latest->depthOrPressureValid != 0;
+    in.depthFlagged = latest->depthMeasured != 0;
     in.bathymetric = sources_.bathymetric && sources_.bathymetric();
     in.pitch = latest->pitch;
     in.roll = latest->roll;
