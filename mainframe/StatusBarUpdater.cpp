@@ -74,6 +74,8 @@ void StatusBarUpdater::update() {
     const StorageStatus storage = sources_.storage->getStorageStatus();
     in.freeBytes = storage.freeDiskSpace;
     in.recordBehind = storage.recordBehind;
+    in.recordLagMs = storage.recordLagMs;
+    in.recordLagBytes = storage.recordLagBytes;
     in.pingsNotRecordedBehind = storage.pingsNotRecordedBehind;
     in.peerRecordDir = sources_.storage->peerRecordDir();
     in.peerRecordDirFailed = sources_.storage->peerRecordDirFailed();

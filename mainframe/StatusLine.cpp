@@ -148,8 +148,12 @@ std::array<std::string, kItems> buildItems(const StatusInputs& in, const StatusL
     if (!in.peerRecordDirFailed.empty())
         t[Free] += "  Record Dir set by a peer failed: " + in.peerRecordDirFailed + "; recording in the one before";
     // Pings the recording left out stay said until the next recording starts.
+    // While behind, how far: the time the oldest waiting message has waited and the bytes
+    // waiting.
     if (in.recordBehind)
-        t[Free] += format("  Record: BEHIND, %llu pings not recorded",
+        t[Free] += format("  Record: BEHIND, %.1f s (%llu MB) behind, %llu pings not recorded",
+                          static_cast<double>(in.recordLagMs) / 1000.0,
+                          static_cast<unsigned long long>(in.recordLagBytes >> 20),
                           static_cast<unsigned long long>(in.pingsNotRecordedBehind));
     else if (in.pingsNotRecordedBehind > 0)
         t[Free] += format("  Record: %llu pings not recorded, the disk was behind",

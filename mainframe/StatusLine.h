@@ -46,8 +46,11 @@ struct StatusInputs {
     // in the folder in force before (empty otherwise).
     std::string peerRecordDirFailed;
     // The disk is behind the recording now, and the pings this recording left out because
-    // it was (StorageStatus::recordBehind, pingsNotRecordedBehind).
+    // it was, and while behind how far (StorageStatus::recordBehind, recordLagMs, recordLagBytes,
+    // pingsNotRecordedBehind).
     bool recordBehind = false;
+    int64_t recordLagMs = 0;
+    uint64_t recordLagBytes = 0;
     uint64_t pingsNotRecordedBehind = 0;
     // The latest survey status sentence; none before the first one arrived.
     std::shared_ptr<const TarvikKQSSS> survey;

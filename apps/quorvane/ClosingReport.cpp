@@ -101,6 +101,10 @@ std::vector<std::string> closingReport(const PingCounter& received, const Storag
                               static_cast<ull>(recorded.notTaken), elements.c_str(), static_cast<ull>(recorded.recordError));
     line += format(", %llu not recorded because the disk was behind%s", static_cast<ull>(recorded.diskBehind),
                    bySubsystemText(recorded.diskBehindBySubsystem).c_str());
+    // Of them, what the queue still held when the disk made no more progress at the exit.
+    if (recorded.notWrittenAtExit > 0)
+        line += format(" (%llu of them still waiting for the disk at the exit, not written)",
+                       static_cast<ull>(recorded.notWrittenAtExit));
     if (recordingAtExit) {
         line += "; recording was stopped at the exit";
     } else if (reached - recorded.beforeRecording > 0) {

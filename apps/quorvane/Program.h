@@ -451,7 +451,8 @@ private:
     PlaybackProcessor playback_{storage_, network_.sonarInputBus(),
                                 PlaybackProcessor::Neighbours{.systemInfo = &systemInfo_.records(),
                                                               .bathy = &bathyState_,
-                                                              .navigation = &navigation_.settings()}};
+                                                              .navigation = &navigation_.settings(),
+                                                              .recorderRoom = [this] { return recorder_.playbackRoom(); }}};
     BusObservation playbackOnDisplay_{network_.displayBus(), playback_};
     // The navigation text files, fed by the display processing; its writer starts with the
     // last start-up steps.

@@ -197,6 +197,7 @@ inline constexpr uint32_t kSonarLinkStatusReplyBodySize = 4;
 inline constexpr uint32_t kSonarDataHeaderSize = 240;       // SonarDataMessage: header, then samples
 inline constexpr uint32_t kSampleCountBodySize = 16;
 inline constexpr uint32_t kShortSonarDataHeaderSize = 80;   // ShortSonarDataMessage: header, then samples
+inline constexpr uint32_t kShortSonarDataPingOffset = 4;    // the short header's 32-bit ping number
 inline constexpr uint32_t kCompactDataHeaderSize = 16;      // 84 and 85: header, then coded samples
 inline constexpr uint32_t kWordBodySize = 4;                // every command that carries one 32-bit value
 inline constexpr uint32_t kPulseListGetBodySize = 4;        // 122 and 132 queries carry the value 30

@@ -20,7 +20,10 @@ bool PingTally::pingNumber(const SonarMessageHeader& header, std::span<const uin
         return true;
     }
     if (header.type == ShortSonarDataMessage) {
-        ping = header.sequence;
+        // The sonar numbers a short ping in its short header; the message header's sequence
+        // byte is not the ping's (the sonar leaves it at 0).
+        if (body.size() < kShortSonarDataPingOffset + sizeof ping) return false;
+        std::memcpy(&ping, body.data() + kShortSonarDataPingOffset, sizeof ping);
         return true;
     }
     return false;
@@ -30,9 +33,16 @@ bool PingTally::startsPing(const SonarMessage& message) {
     uint32_t ping = 0;
     if (!pingNumber(message, ping)) return false;
     const uint8_t subsystem = message.header.subsystem;
-    if (seen_[subsystem] && last_[subsystem] == ping) return false;
+    const uint8_t channel = message.header.channel;
+    std::bitset<256>& channels = channels_[subsystem];
+    if (seen_[subsystem] && last_[subsystem] == ping && !channels.test(channel)) {
+        channels.set(channel);
+        return false;
+    }
     seen_[subsystem] = true;
     last_[subsystem] = ping;
+    channels.reset();
+    channels.set(channel);
     return true;
 }
 

@@ -2,8 +2,9 @@
 // Tells the first message of each ping in a stream of sonar data: a ping is all the messages
 // of one ping number of one subsystem (both sides of a side-scan ping, every element of an
 // interferometric ping, every channel of a sub-bottom ping), so counters count pings, not
-// messages. The ping number is the data header's (type 80), or the message header's sequence
-// byte for short data (type 82). Used by one thread.
+// messages. The ping number is the data header's (type 80), or the short header's for short data
+// (type 82). A ping has each channel once: a channel seen again with the same ping number is the
+// next ping (a sonar that repeats a ping number). Used by one thread.
 
 #include <array>
 #include <bitset>
@@ -27,6 +28,7 @@ public:
 private:
     std::array<uint32_t, 256> last_{};
     std::bitset<256> seen_;
+    std::array<std::bitset<256>, 256> channels_{};  // of the ping under way, by subsystem
 };
 
 }  // namespace qv

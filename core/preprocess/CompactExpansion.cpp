@@ -134,7 +134,7 @@ void fillShortHeader(const SonarMessage& source, std::span<const uint8_t> compac
     std::memset(out.data(), 0, kShortSonarDataHeaderSize);
     put<uint16_t>(out, kShortHeaderSubsystemOffset, source.header.subsystem);
     put<uint16_t>(out, kShortHeaderChannelOffset, source.header.channel);
-    put<uint32_t>(out, 4, get<uint16_t>(compact, 0));
+    put<uint32_t>(out, kShortSonarDataPingOffset, get<uint16_t>(compact, 0));
     put<uint32_t>(out, 20, get<uint16_t>(compact, 2));
     put<uint16_t>(out, 28, get<uint16_t>(compact, 4));
     put<int16_t>(out, 24, get<int8_t>(compact, 6));

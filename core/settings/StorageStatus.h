@@ -36,9 +36,13 @@ struct StorageStatus {
     std::array<int64_t, kOutputKinds> outputFileSize{};  // not maintained, always 0
     int32_t playbackState = kPlaybackLive;
     int32_t recordState = kRecordStopped;
-    // The disk is behind the recording now: pings are left out (the recorder's queue is full
-    // and has not run empty since); and the pings this recording left out so.
+    // The disk is behind the recording now: what the recorder's queue holds has waited a
+    // second or more, or pings were left out (the queue was full and has not run empty since);
+    // how long its oldest message has waited and the bytes it holds (0 while not behind); and
+    // the pings this recording left out so.
     bool recordBehind = false;
+    int64_t recordLagMs = 0;
+    uint64_t recordLagBytes = 0;
     uint64_t pingsNotRecordedBehind = 0;
     int64_t playbackBytesRead = 0;
     // Bytes of the played file that were passed over: junk, damaged headers and the bodies

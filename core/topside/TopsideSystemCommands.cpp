@@ -30,9 +30,13 @@ constexpr size_t kNameField = kPathBodySize;  // 256-byte texts: names and folde
 constexpr size_t kRecordNameAt = 4;
 constexpr size_t kStatusNameAt = 12;
 // In the status reply's reserved bytes, after the name: 1 while the disk is behind the
-// recording (pings are being left out), and the pings this recording left out so.
+// recording (what waits for it has waited a second or more, or pings are being left out),
+// the pings this recording left out so, and while behind how far: the milliseconds the oldest
+// waiting message has waited and the KB waiting.
 constexpr size_t kStatusBehindAt = 268;
 constexpr size_t kStatusNotRecordedAt = 272;
+constexpr size_t kStatusLagMsAt = 276;
+constexpr size_t kStatusLagKbAt = 280;
 constexpr int kBytesPerKb = 1024;
 constexpr int kMegabyteShift = 20;
 
@@ -282,6 +286,11 @@ void TopsideSystemCommands::recordStatus(const Request& r, TopsideAnswer& answer
     bytes::putLe<uint32_t>(body, kStatusBehindAt, recording && s.recordBehind ? 1u : 0u);
     bytes::putLe<uint32_t>(body, kStatusNotRecordedAt,
                            static_cast<uint32_t>(std::min<uint64_t>(s.pingsNotRecordedBehind, UINT32_MAX)));
+    const bool behind = recording && s.recordBehind;
+    bytes::putLe<uint32_t>(body, kStatusLagMsAt,
+                           behind ? static_cast<uint32_t>(std::clamp<int64_t>(s.recordLagMs, 0, UINT32_MAX)) : 0u);
+    bytes::putLe<uint32_t>(body, kStatusLagKbAt,
+                           behind ? static_cast<uint32_t>(std::min<uint64_t>(s.recordLagBytes / static_cast<uint64_t>(kBytesPerKb), UINT32_MAX)) : 0u);
     answer.reply(RecordStatusMessage, 0, body);
 }
 

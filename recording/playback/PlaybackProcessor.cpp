@@ -231,7 +231,7 @@ int PlaybackProcessor::playbackStep() {
 
 bool PlaybackProcessor::roomOnBus(uint32_t shift) const {
     const uint32_t limit = std::max<uint32_t>(1, bus_.queueCapacity() >> shift);
-    return bus_.queueLength() < limit;
+    return bus_.queueLength() < limit && (!neighbours_.recorderRoom || neighbours_.recorderRoom());
 }
 
 void PlaybackProcessor::queueForBus(SonarMessagePtr message) { outbox_.push_back(std::move(message)); }

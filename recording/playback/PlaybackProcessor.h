@@ -58,6 +58,9 @@ public:
         SystemInfoRecords* systemInfo = nullptr;
         BathyRecordsState* bathy = nullptr;
         NavSettingsAccess* navigation = nullptr;
+        // Whether the recorder takes more played data now (none: always). The file waits for
+        // the disk here, so the live stream beside it never does.
+        std::function<bool()> recorderRoom;
     };
 
     PlaybackProcessor(StorageIF& storage, MessageProcessor& sonarInputBus, Neighbours neighbours);
@@ -94,7 +97,7 @@ private:
     void restoreConfiguredOffsets();
     void markFileStart(SonarMessage& message);
     // Room on the sonarInputBus: below a quarter of its capacity (a sixteenth for SEG-Y
-    // traces, which are large).
+    // traces, which are large), and room in the recorder.
     bool roomOnBus(uint32_t shift = 2) const;
     void queueForBus(SonarMessagePtr message);
     bool flushOutbox();

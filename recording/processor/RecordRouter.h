@@ -5,7 +5,8 @@
 // follows, and whether a new file set starts (a play list's next file while re-recording).
 //
 // It has no lock and does no I/O. Its state is the first-ping rule of each kind and whether a
-// ping is half written; one thread routes (the displayBus worker).
+// ping is half written; one thread routes: the recorder's own (the writer half of
+// StorageDataProcessor), from the messages its queue took from the displayBus in the bus's order.
 //
 // Rules: a recording of ".okd", "_Processed.okd" or "_Binned.okd" starts at a channel-0 ping
 // (pings of other channels are dropped until then, and the first ping never ends a set); a
@@ -46,8 +47,9 @@ struct RoutePlan {
 
 // Routes the messages the display processing marked on the displayBus (DisplayBusMarks.h): the
 // kinds that take only what the displays made of the stream (the XTF pairs and traces). Runs
-// on the displayBus worker with the recorder's router, so those kinds are written in the same
-// batch as the message's other records and end where the others end.
+// on the recorder's own thread with the recorder's router (the mark travels with the message
+// through the recorder's queue), so those kinds are written in the same batch as the message's
+// other records and end where the others end. It may be given while the bus runs.
 class MarkedRecordRouter {
 public:
     virtual ~MarkedRecordRouter() = default;

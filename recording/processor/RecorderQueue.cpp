@@ -1,20 +1,19 @@
 #include "recording/processor/RecorderQueue.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace qv {
 
 size_t RecorderQueue::bytesOf(const SonarMessage& message) { return message.wireBytes().size() + sizeof(Item); }
 
-size_t RecorderQueue::costOf(const Item& item) {
-    return item.message ? bytesOf(*item.message) : sizeof(Item);
-}
+size_t RecorderQueue::costOf(const Item& item) { return item.message ? bytesOf(*item.message) : 0; }
 
 bool RecorderQueue::push(Item item, bool force) {
     const size_t cost = costOf(item);
     {
         std::lock_guard lock(mutex_);
-        if (item.kind == Item::Kind::Message && !force && !fitsLocked(cost)) return false;
+        if (item.kind == Item::Kind::Message && !force && !fitsLocked(cost, capacity_)) return false;
         bytes_ += cost;
         items_.push_back(std::move(item));
     }
@@ -22,14 +21,32 @@ bool RecorderQueue::push(Item item, bool force) {
     return true;
 }
 
-bool RecorderQueue::fits(size_t bytes) const {
+bool RecorderQueue::fitsWithin(size_t bytes, size_t limit) const {
     std::lock_guard lock(mutex_);
-    return fitsLocked(bytes);
+    return fitsLocked(bytes, limit);
 }
 
-void RecorderQueue::waitForRoom(size_t bytes) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return fitsLocked(bytes); });
+bool RecorderQueue::withdraw(uint64_t ping, size_t count) {
+    std::lock_guard lock(mutex_);
+    auto ofPing = [ping](const Item& item) { return item.kind == Item::Kind::Message && item.ping == ping; };
+    if (static_cast<size_t>(std::count_if(items_.begin(), items_.end(), ofPing)) != count) return false;
+    for (auto it = items_.begin(); it != items_.end();) {
+        if (!ofPing(*it)) {
+            ++it;
+            continue;
+        }
+        bytes_ -= costOf(*it);
+        it = items_.erase(it);
+    }
+    return true;
+}
+
+int64_t RecorderQueue::lagMs(int64_t nowMs) const {
+    std::lock_guard lock(mutex_);
+    for (const Item& item : items_) {
+        if (item.kind == Item::Kind::Message) return std::max<int64_t>(0, nowMs - item.queuedAtMs);
+    }
+    return 0;
 }
 
 RecorderQueue::Item RecorderQueue::pop() {

@@ -2,10 +2,13 @@
 // The recorder's own queue, between the displayBus and the thread that writes the files.
 //
 // It is bounded in bytes, not in messages: what it holds is what the recording is behind the
-// stream, and a ping is some kilobytes to some hundred kilobytes. A message that does not fit
-// is not queued (the caller counts it); the controls, idle passes and the end go in always,
-// and so may the rest of a ping whose first message went in (force), so no ping is recorded
-// in part. Any thread may push; one thread pops.
+// stream, and a ping is some kilobytes to some hundred kilobytes. The bound counts the
+// messages' bytes; the controls, idle passes and the end go in always and are not counted.
+// Whether a message goes in is the intake's rule (RecorderIntake): it asks whether a message
+// fits within a limit and pushes it (force) or not; a ping that it cannot finish it takes out
+// again whole (withdraw), while none of it has been taken by the writer. Each message is
+// stamped with the time it was queued, so the queue tells how far the recording is behind.
+// One thread pushes (the displayBus worker, and the owner at the end); one thread pops.
 
 #include <condition_variable>
 #include <cstddef>
@@ -34,6 +37,10 @@ public:
         int32_t extra = 0;
         std::shared_ptr<const ControlInForce> control;
         bool stopWriter = false;
+        // The ping the message belongs to (the intake's number; 0: none) and when it was
+        // queued (monotonic ms), both set by the queue's caller.
+        uint64_t ping = 0;
+        int64_t queuedAtMs = 0;
     };
 
     explicit RecorderQueue(size_t capacityBytes) : capacity_(capacityBytes) {}
@@ -44,10 +51,15 @@ public:
     // Queues the item when it fits (a message) or always (any other item, or force). False:
     // not queued (the item is let go).
     bool push(Item item, bool force = false);
-    // Whether a message of this many bytes would fit now (it always does in an empty queue).
-    bool fits(size_t bytes) const;
-    // Waits until a message of this many bytes fits (data that may wait for the disk).
-    void waitForRoom(size_t bytes);
+    // Whether a message of this many bytes would fit now within the capacity, or within
+    // limit (it always does in an empty queue).
+    bool fits(size_t bytes) const { return fitsWithin(bytes, capacity_); }
+    bool fitsWithin(size_t bytes, size_t limit) const;
+    // Takes the messages of the ping out of the queue when all count of them are still in it;
+    // false, and nothing taken, when the writer has had some.
+    bool withdraw(uint64_t ping, size_t count);
+    // How long the oldest message in the queue has waited (0 when none does).
+    int64_t lagMs(int64_t nowMs) const;
     // Waits for the next item.
     Item pop();
     // The next item, when there is one.
@@ -59,7 +71,7 @@ public:
 
 private:
     static size_t costOf(const Item& item);
-    bool fitsLocked(size_t bytes) const { return bytes_ == 0 || bytes_ + bytes <= capacity_; }
+    bool fitsLocked(size_t bytes, size_t limit) const { return bytes_ == 0 || bytes_ + bytes <= limit; }
 
     const size_t capacity_;
     mutable std::mutex mutex_;

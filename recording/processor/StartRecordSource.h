@@ -44,7 +44,8 @@ public:
     virtual ~StartRecordSource() = default;
     // The records as their sources stand now, for the control record in force: the same set as
     // last time when nothing changed. arrayRecordsWanted: read the array records too (a file
-    // owes them). One thread at a time (the displayBus worker).
+    // owes them). One thread at a time: the recorder's own, as it writes a message (a message
+    // the queue held may get records newer than itself; see the recorder's notes).
     virtual std::shared_ptr<const StartRecordSet> current(const StorageControl& control, bool arrayRecordsWanted) = 0;
     // The processing parameters in force as a record; null when there are none.
     virtual SonarMessagePtr processingParameters() = 0;

@@ -1,5 +1,7 @@
 #include "recording/processor/StorageDataProcessor.h"
 
+#include <algorithm>
+
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SubsystemNumbers.h"
 #include "core/bus/DisplayBusMarks.h"
@@ -14,12 +16,7 @@ namespace qv {
 
 namespace {
 
-// What the program makes itself on the way here is no ping of the sonar and is counted apart:
-// the nadir gap filler's traces, and the motion-tolerant traces made from live element pings
-// (played back, they are the file's pings).
-bool madeHere(int32_t source, uint8_t subsystem) {
-    return source == MessageSourceDisplay || (source == MessageSourceSonarData && isMotionTolerantSubsystem(subsystem));
-}
+bool madeHere(int32_t source, uint8_t subsystem) { return RecorderIntake::madeHere(source, subsystem); }
 
 }  // namespace
 
@@ -34,7 +31,8 @@ StorageDataProcessor::StorageDataProcessor(StorageIF& storage, MessageProcessor&
       context_(context),
       threading_(options.threading),
       flusher_(std::move(options.sync)),
-      queue_(options.queueBytes) {
+      queue_(options.queueBytes),
+      intake_(storage, queue_) {
     if (options.writeGate) writer_.setWriteGate(std::move(options.writeGate));
     if (threading_ == RecorderOptions::Threading::Own) thread_ = platform::startNamedThread("RECORDER", [this] { run(); });
     // Taker unless the bus has one; set before the first pass can come.
@@ -56,85 +54,28 @@ StorageDataProcessor::~StorageDataProcessor() {
 void StorageDataProcessor::process(const SonarMessage* message, int32_t source, int32_t extra) {
     // Recording service starts with the first control record in force.
     if (!storage_.controlSet()) return;
-    queueControlChange();
+    intake_.control();
     if (message == nullptr) {
-        // One idle pass waiting is enough: the recorder sees the bus ran dry.
-        if (!idleQueued_.exchange(true)) queue_.push(RecorderQueue::Item{.kind = RecorderQueue::Item::Kind::Idle});
+        intake_.idle();
         return;
     }
     // A bus with another taker: the recorder keeps a copy.
     if (!taker_.load()) {
-        if (SonarMessagePtr copy = copyMessage(*message)) queueMessage(std::move(copy), source, extra);
-        else countBehind(false, message->header.subsystem);
+        if (SonarMessagePtr copy = copyMessage(*message)) intake_.message(std::move(copy), source, extra);
+        else intake_.leftOut(*message, source);
     }
 }
 
 void StorageDataProcessor::takeOver(SonarMessagePtr message, int32_t source, int32_t extra) {
     if (!message || !storage_.controlSet()) return;
-    queueMessage(std::move(message), source, extra);
-}
-
-void StorageDataProcessor::queueControlChange() {
-    if (storage_.changeCount() == controlQueued_) return;
-    auto inForce = std::make_shared<ControlInForce>(storage_.controlInForce());
-    controlQueued_ = inForce->changeCount;
-    queue_.push(RecorderQueue::Item{.kind = RecorderQueue::Item::Kind::Control, .control = std::move(inForce)});
-}
-
-void StorageDataProcessor::queueMessage(SonarMessagePtr message, int32_t source, int32_t extra) {
-    const SonarMessage& m = *message;
-    const uint8_t subsystem = m.header.subsystem;
-    const size_t bytes = RecorderQueue::bytesOf(m);
-    uint32_t ping = 0;
-    const bool isPing = PingTally::pingNumber(m, ping);
-    const bool startsPing = admitTally_.startsPing(m);
-    const bool played = source == MessageSourcePlayback || source == MessageSourceBathyEnginePlayback;
-    bool take = true;
-    if (isPing && !startsPing) {
-        // The rest of a ping goes where its first message went: no ping is recorded in part.
-        take = !leavingOut_[subsystem];
-    } else if (played && threading_ == RecorderOptions::Threading::Own) {
-        // A file can wait for the disk; playback runs in this bus's idle passes and waits too.
-        queue_.waitForRoom(bytes);
-    } else {
-        take = queue_.fits(bytes);
-    }
-    if (startsPing) leavingOut_[subsystem] = !take;
-    if (take) {
-        queue_.push(RecorderQueue::Item{.kind = RecorderQueue::Item::Kind::Message,
-                                        .message = std::move(message),
-                                        .source = source,
-                                        .extra = extra},
-                    true);
-        return;
-    }
-    countBehind(startsPing && !madeHere(source, subsystem), subsystem);
-}
-
-void StorageDataProcessor::countBehind(bool startsSonarPing, uint8_t subsystem) {
-    if (startsSonarPing) {
-        behindBySubsystem_[subsystem].fetch_add(1);
-        pingsBehind_.fetch_add(1);
-    }
-    behindNow_.store(true);
-    publishBehind();
-}
-
-void StorageDataProcessor::publishBehind() {
-    const bool behind = behindNow_.load();
-    const uint64_t count = pingsBehind_.load() - behindAtRecordingStart_.load();
-    storage_.modifyStatus([&](StorageStatus& s) {
-        s.recordBehind = behind;
-        s.pingsNotRecordedBehind = count;
-    });
+    intake_.message(std::move(message), source, extra);
 }
 
 void StorageDataProcessor::run() {
     for (;;) {
         RecorderQueue::Item item = queue_.pop();
         if (!handle(item)) return;
-        // The queue ran empty: the disk has caught up with the stream.
-        if (behindNow_.load() && queue_.empty() && behindNow_.exchange(false)) publishBehind();
+        intake_.wrote(queue_.empty());
     }
 }
 
@@ -144,8 +85,8 @@ size_t StorageDataProcessor::runQueued() {
     while (queue_.tryPop(item)) {
         ++count;
         if (!handle(item)) break;
+        intake_.wrote(queue_.empty());
     }
-    if (behindNow_.load() && queue_.empty() && behindNow_.exchange(false)) publishBehind();
     return count;
 }
 
@@ -153,16 +94,16 @@ bool StorageDataProcessor::handle(RecorderQueue::Item& item) {
     using Kind = RecorderQueue::Item::Kind;
     switch (item.kind) {
     case Kind::Message: {
-        // Once the bus has stopped, what the disk could not take by the deadline is left out.
-        if (stopping_.load() && platform::clock().monotonicMs() > stopDeadline_.load()) {
-            const SonarMessage& m = *item.message;
-            countBehind(pingTally_.startsPing(m) && !madeHere(item.source, m.header.subsystem), m.header.subsystem);
-            return true;
-        }
+        if (leftAtExit(*item.message, item.source)) return true;
         // Shared from here on: the records held back from it keep it until they are written.
         current_ = std::shared_ptr<const SonarMessage>(std::move(item.message));
+        const int64_t begun = platform::clock().monotonicMs();
+        const bool begunStopping = stopping_.load();
         recordStep(current_.get(), item.source, item.extra);
         current_.reset();
+        // A write begun before the stop (a disk frozen for a while) that then went through is
+        // progress: the exit goes on.
+        lastStepMs_ = begunStopping ? std::max<int64_t>(0, platform::clock().monotonicMs() - begun) : 0;
         return true;
     }
     case Kind::Control:
@@ -170,7 +111,7 @@ bool StorageDataProcessor::handle(RecorderQueue::Item& item) {
         if (!openPair_) applyControlChanges();
         return true;
     case Kind::Idle:
-        idleQueued_.store(false);
+        intake_.idleTaken();
         recordStep(nullptr, MessageSourceIdle, 0);
         return true;
     case Kind::End:
@@ -183,6 +124,22 @@ bool StorageDataProcessor::handle(RecorderQueue::Item& item) {
         }
         return false;
     }
+    return true;
+}
+
+bool StorageDataProcessor::leftAtExit(const SonarMessage& message, int32_t source) {
+    // Once the bus has stopped the disk has while it makes progress. When the last message
+    // written since took it longer than kStopDrainMs (it stalls), only the rest of each ping begun is written (every kind ends on a whole ping) and
+    // the pings not begun stay in the queue, counted.
+    const uint8_t subsystem = message.header.subsystem;
+    const bool starts = exitTally_.startsPing(message);
+    const bool stalled = stopping_.load() && lastStepMs_ > kStopDrainMs;
+    uint32_t ping = 0;
+    const bool isPing = PingTally::pingNumber(message, ping);
+    if (starts) writing_[subsystem] = !stalled;
+    if (isPing ? writing_[subsystem] : !stalled) return false;
+    pingTally_.startsPing(message);
+    if (starts && !madeHere(source, subsystem)) intake_.countNotWrittenAtExit(subsystem);
     return true;
 }
 
@@ -242,12 +199,6 @@ void StorageDataProcessor::applyControlChanges() {
     FileSetEffects effects = writer_.applyControl(control_, namingFacts());
     settleHeldPings();
     if (effects.recordingRestarted) {
-        // What a new recording leaves out for the disk is counted from its start; a stopped
-        // one's count stays said until then.
-        if (control_.recordCommand == RecordCommandRecord) {
-            behindAtRecordingStart_.store(pingsBehind_.load());
-            publishBehind();
-        }
         router_.recordingIdle();
         if (MarkedRecordRouter* const marked = markedRouter_.load(std::memory_order_acquire)) marked->recordingIdle();
     }
@@ -379,20 +330,23 @@ void StorageDataProcessor::updateDiskStatus() {
 }
 
 StorageDataProcessor::PingCounts StorageDataProcessor::pingCounts() const {
-    PingCounts counts{pingsRecorded_.load(), pingsBeforeRecording_.load(), pingsAfterRecording_.load(),
-                      pingsNotTaken_.load(), pingsLostToRecordError_.load(), elementsNotTaken_.load(),
-                      madeRecorded_.load(), pingsBehind_.load(), {}};
-    for (size_t s = 0; s < behindBySubsystem_.size(); ++s) {
-        if (const uint64_t n = behindBySubsystem_[s].load()) counts.diskBehindBySubsystem.emplace_back(static_cast<uint8_t>(s), n);
-    }
-    return counts;
+    RecorderIntake::Counts left = intake_.counts();
+    return PingCounts{pingsRecorded_.load(),
+                      pingsBeforeRecording_.load() + left.stoppedBefore,
+                      pingsAfterRecording_.load() + left.stoppedAfter,
+                      pingsNotTaken_.load(),
+                      pingsLostToRecordError_.load(),
+                      elementsNotTaken_.load(),
+                      madeRecorded_.load(),
+                      left.diskBehind,
+                      std::move(left.bySubsystem),
+                      left.notWrittenAtExit};
 }
 
 std::string StorageDataProcessor::lastRecordFiles() const { return lastRecordFiles_.read(); }
 
 void StorageDataProcessor::stop() {
-    // What the queue holds is written for a while yet; then the files close.
-    stopDeadline_.store(platform::clock().monotonicMs() + kStopDrainMs);
+    // What the queue holds is written while the disk makes progress; then the files close.
     stopping_.store(true);
     queue_.push(RecorderQueue::Item{.kind = RecorderQueue::Item::Kind::End, .stopWriter = true});
     if (thread_.joinable()) thread_.join();

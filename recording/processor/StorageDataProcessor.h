@@ -4,22 +4,21 @@
 // and keeps the recording half of the StorageStatus up to date (names, sizes, free disk space,
 // state, texts).
 //
-// It is made of three parts: the router (RecordRouter) says what to write where; the file-set
-// writer (FileSetWriter) owns the files, the roll to a new set and the records a new file owes;
-// the format writers (RecordWriter) encode. This object runs them on a thread of its own, the
-// recorder's: it takes each new control record in force at its place in the stream, brings the
-// start records up to date from their source, hands each message's records to the file-set
-// writer as one batch, and then carries out what comes back (changes of the control record,
-// the status to publish, flushes to disk, which the flush thread runs) with no lock held.
+// It is made of two halves, each with the state of one thread. The intake (RecorderIntake)
+// runs on the displayBus worker: it hands the stream, and each new control record in force at
+// its place in the stream, into the recorder's queue (RecorderQueue), holds the queue to its
+// bound, counts what it leaves out and says how far behind the recording is. The writer, this
+// object, runs on the recorder's own thread: it takes each control record at its place, hands
+// each message's records to the file-set writer (FileSetWriter: the files, the roll to a new
+// set, the records a new file owes) as one batch, and carries out what comes back (changes of
+// the control record, the status to publish, flushes to disk, which the flush thread runs)
+// with no lock held. The
+// router (RecordRouter) says what to write where; the format writers (RecordWriter) encode.
 //
 // A sonar cannot be held back, so neither the displayBus nor the sonar link waits for the
-// disk: the displayBus worker hands the stream over to the recorder's queue (RecorderQueue),
-// which is bounded in bytes, and goes on. When the disk stays behind and the queue is full, a
-// ping that does not fit is not recorded, whole (the rest of a ping follows its first
-// message); it is counted by subsystem, and the record status says the recording is behind at
-// once (StorageStatus::recordBehind, with the count of this recording) until the queue has
-// run empty again. Played data is not lost that way: a file can wait, so its messages wait for
-// room. At a disk that keeps up the queue only ever holds a few messages.
+// disk: see RecorderIntake for the queue's bound, the lag said as it grows and the pings left
+// out, whole, when the disk stays behind. At a disk that keeps up the queue only ever holds a
+// few messages.
 //
 // Every kind is written on the recorder's thread, from the messages in the bus's order, and a
 // control record is taken up at the place in the stream where the bus saw it: the kinds that
@@ -33,9 +32,13 @@
 // Lifetime: constructed with the storage object, the displayBus and the context, it takes the
 // bus's stream over at once (it is the bus's taker, or copies the messages when the bus has
 // another); its passes do nothing until a control record is in force (loaded or set). When the
-// bus stops, the recorder writes what its queue holds (for at most kStopDrainMs; what is left
-// then counts as not recorded, the disk behind) and closes its files. The destructor leaves
-// the bus (waiting for a pass in progress) and ends the recorder's thread.
+// bus stops, the recorder writes what its queue holds for as long as the disk makes progress;
+// once a message begun after the stop took the disk longer than kStopDrainMs it writes only
+// the rest of the pings it has begun (until one goes quickly again), so every kind ends on a
+// whole ping, and counts the pings it leaves in the queue as not written (the disk behind).
+// Then it closes its files.
+// The destructor leaves the bus (waiting for a pass in progress) and ends the recorder's
+// thread.
 
 #include <array>
 #include <atomic>
@@ -54,6 +57,7 @@
 #include "core/settings/StorageIF.h"
 #include "recording/processor/FileSetWriter.h"
 #include "recording/processor/FlushWorker.h"
+#include "recording/processor/RecorderIntake.h"
 #include "recording/processor/RecordRouter.h"
 #include "recording/processor/RecorderQueue.h"
 
@@ -63,10 +67,10 @@ class MessageProcessor;
 class RecordingContext;
 
 struct RecorderOptions {
-    // The bytes the recorder's queue holds: what the recording may be behind the stream before
-    // pings go unrecorded. 2.5 s of the 200 MB/s the live path is held to (a disk's sync on a
-    // busy machine stalls that long), some 40 s of the heaviest sonar; held only while the
-    // disk is behind.
+    // The bytes the recorder's queue holds (its soft bound): what the recording may be behind
+    // the stream before pings go unrecorded. 2.5 s of the 200 MB/s the live path is held to (a
+    // disk's sync on a busy machine stalls that long), some 40 s of the heaviest sonar; held
+    // only while the disk is behind.
     static constexpr size_t kQueueBytes = 512u * 1024 * 1024;
     enum class Threading {
         Own,     // the recorder's own thread writes what is queued
@@ -83,7 +87,8 @@ struct RecorderOptions {
 class StorageDataProcessor final : public MessageObserver {
 public:
     static constexpr int64_t kDiskStatusIntervalMs = 2'000;
-    // How long the recorder goes on writing what its queue holds once the bus has stopped.
+    // Once the bus has stopped: how long the write of one message may take before the recorder
+    // leaves what its queue still holds.
     static constexpr int64_t kStopDrainMs = 2'000;
 
     // The context must outlive the recorder. sync flushes a file to the disk (fdatasync when
@@ -118,6 +123,12 @@ public:
     // Threading::Manual: runs everything queued so far on the calling thread; the count run.
     size_t runQueued();
 
+    // Any thread: whether the playback may read more (RecorderIntake::playbackRoom).
+    bool playbackRoom() const { return intake_.playbackRoom(); }
+    // Any thread: the bytes the queue holds, and the most it may hold now (its hard limit).
+    size_t queuedBytes() const { return queue_.bytes(); }
+    size_t queueHardLimit() const { return intake_.hardLimit(); }
+
     // Any thread: waits until every flush to disk handed over so far has run (a benchmark times
     // a durable recording whole).
     void waitForFlushes() { flusher_.waitIdle(); }
@@ -148,10 +159,12 @@ public:
         uint64_t recordError = 0;
         uint64_t elementsNotTaken = 0;
         uint64_t madeRecorded = 0;
-        // Not recorded because the disk was behind (the recorder's queue was full), and the
-        // same by subsystem (those with any, in subsystem order).
+        // Not recorded because the disk was behind (the recorder's queue was full, or it still
+        // held them at exit), and the same by subsystem (those with any, in subsystem order).
         uint64_t diskBehind = 0;
         std::vector<std::pair<uint8_t, uint64_t>> diskBehindBySubsystem;
+        // Of diskBehind: those the queue still held at exit, the disk making no progress.
+        uint64_t notWrittenAtExit = 0;
     };
     PingCounts pingCounts() const;
     // The last ping of each subsystem that each kind put into its files in the last recording,
@@ -165,18 +178,11 @@ public:
     std::string lastRecordFiles() const;
 
 private:
-    // The displayBus worker's side.
-    // The control record in force, into the queue when it changed since it was last queued.
-    void queueControlChange();
-    void queueMessage(SonarMessagePtr message, int32_t source, int32_t extra);
-    // A message the recording does not take because the disk is behind; the first of a sonar
-    // ping (startsSonarPing) counts the ping.
-    void countBehind(bool startsSonarPing, uint8_t subsystem);
-    // Publishes whether the recording is behind and the pings it did not record so.
-    void publishBehind();
-
     // The recorder's thread.
     void run();
+    // Once the bus has stopped: whether the message is left in the queue (counted when it
+    // begins a ping).
+    bool leftAtExit(const SonarMessage& message, int32_t source);
     // One item; false at the end.
     bool handle(RecorderQueue::Item& item);
     // More messages are on their way to the recorder (its queue or the bus holds some).
@@ -214,23 +220,11 @@ private:
     FileSetWriter writer_;
 
     RecorderQueue queue_;
-    // The displayBus worker's own: the last control record queued, the bus's ping tally and,
-    // by subsystem, whether the ping under way is being left out.
+    // The displayBus worker's half.
+    RecorderIntake intake_;
     std::atomic<bool> taker_{false};
-    int32_t controlQueued_ = -1;
-    std::atomic<bool> idleQueued_{false};
-    PingTally admitTally_;
-    std::array<bool, 256> leavingOut_{};
-    // Pings not recorded because the disk was behind, by subsystem and in all; the total when
-    // the current recording started; whether the queue has not yet run empty since a message
-    // was left out.
-    std::array<std::atomic<uint64_t>, 256> behindBySubsystem_{};
-    std::atomic<uint64_t> pingsBehind_{0};
-    std::atomic<uint64_t> behindAtRecordingStart_{0};
-    std::atomic<bool> behindNow_{false};
-    // Set by stop(): from then on the recorder writes until the deadline (monotonic ms).
+    // Set by stop(): from then on the recorder writes while the disk makes progress.
     std::atomic<bool> stopping_{false};
-    std::atomic<int64_t> stopDeadline_{0};
 
     // The recorder thread's own.
     // The message being recorded, lent to the records held back from it (RecordFileSet).
@@ -248,8 +242,14 @@ private:
         uint32_t ping = 0;
     };
     std::optional<OpenPair> openPair_;
+    // How long the last message begun after the stop took to write (ms; 0 for one begun
+    // before), and by subsystem whether the ping under
+    // way is written (at exit its rest is, whatever the disk does).
+    int64_t lastStepMs_ = 0;
+    PingTally exitTally_;
+    std::array<bool, 256> writing_{};
 
-    // Ping counts: written by the displayBus worker, read by anyone.
+    // Ping counts: written by the recorder's thread, read by anyone.
     PingTally pingTally_;
     bool everRecorded_ = false;
     std::atomic<uint64_t> pingsRecorded_{0};

@@ -5,7 +5,8 @@
 // channel) on the models that write sub-bottom traces. Only kinds being recorded are routed
 // (kinds without a file are not even tried, "A.xtf" included).
 //
-// It runs on the displayBus worker inside the recorder, so the XTF records of a ping go into
+// It runs on the recorder's own thread (the writer half of the recorder, from the marked
+// messages its queue took from the displayBus in the bus's order), so the XTF records of a ping go into
 // the set in the same batch as the ping's own-format and SEG-Y records. The pair's port side
 // is kept (copied) until its starboard side (the same subsystem and ping) completes the
 // record, whatever marked message comes between them.

@@ -1,6 +1,6 @@
 #pragma once
 // The XTF writer of the recorder: the format writer of the kinds ".xtf", "A.xtf", "L.xtf",
-// "H.xtf" and "V.xtf". It is fed on the displayBus worker through the route of what the
+// "H.xtf" and "V.xtf". It is fed on the recorder's own thread through the route of what the
 // display processing marked on the bus (XtfRoute): a routed record with a side-scan pair (the
 // port side's body and the starboard side's as its paired body) or a sub-bottom trace.
 //
@@ -16,7 +16,8 @@
 //   single: subsystem 20                   ".xtf"                 8                4
 //   sub-bottom: channel 0, other channels  ".xtf", "A.xtf"         6                0, 1
 //
-// The recorder calls it under its own lock, one call at a time; the note slots and the
+// The recorder calls it from its own thread, under the file-set writer's lock, one call at a
+// time; the note slots and the
 // survey record have their own small mutexes, which the survey receiver's thread takes too.
 // The survey receiver's callbacks hold the slots themselves (listenTo), so a callback running
 // on the receiver's thread never reaches a writer that is already gone.

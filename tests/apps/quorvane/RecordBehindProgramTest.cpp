@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/quorvane/ClosingReport.h"
@@ -40,16 +42,25 @@ public:
         }
         released_.notify_all();
     }
+    // From now on each write takes the disk this long (a disk that crawls, but goes on).
+    void crawl(std::chrono::milliseconds perWrite) {
+        std::lock_guard lock(mutex_);
+        perWrite_ = perWrite;
+    }
     // The write gate (the recorder's thread).
     void pass() {
         std::unique_lock lock(mutex_);
         released_.wait(lock, [this] { return !held_; });
+        const auto perWrite = perWrite_;
+        lock.unlock();
+        if (perWrite.count() > 0) std::this_thread::sleep_for(perWrite);
     }
 
 private:
     std::mutex mutex_;
     std::condition_variable released_;
     bool held_ = false;
+    std::chrono::milliseconds perWrite_{0};
 };
 
 class RecordBehindProgramTest : public test::InFolderTest {
@@ -169,6 +180,69 @@ TEST_F(RecordBehindProgramTest, AHeldDiskLeavesPingsOutAndSaysSoWhileTheSonarAnd
                                std::to_string(counts.diskBehind) + ")";
     EXPECT_NE(report[2].find(behind), std::string::npos) << report[2];
     EXPECT_NE(report[2].find(", 0 lost between the sonar input and the recorder"), std::string::npos) << report[2];
+}
+
+// A held disk is said at once, before anything is left out: the pane, the status line and the
+// record status a peer reads say "behind" with the lag while the queue still has room. And an
+// exit while the disk crawls writes everything the queue holds: the disk makes progress, so
+// the exit waits for it.
+TEST_F(RecordBehindProgramTest, AHeldDiskIsSaidBeforeAnythingIsLeftOutAndTheExitWritesWhatACrawlingDiskTakes) {
+    standin::SonarStandinOptions options;
+    options.model.sonarType = 42;
+    options.model.subsystems = {{0, true}, {20, true}, {21, true}, {22, true}};
+    options.ownPings = {{SubsystemSideScan0, 10}};
+    options.keepOwnPings = true;
+    options.largestBacklog = 1 << 20;
+    standin::SonarStandin sonar(options);
+    ASSERT_TRUE(sonar.start());
+    const std::filesystem::path records = tmp.path() / "rec";
+    std::filesystem::create_directories(records);
+    tmp.write("systemType.ncf", "75");
+    tmp.write("QuorvaneLastGantor.Okg", test::sonarLinkSections(sonar) + "[Message]\nEnableTimeSync=0\n[Storage]\nRecordDir=" +
+                                            records.string() + "\nRecordAtStart=1\n" + test::topsidePortsAnyFree());
+
+    DiskHold disk;
+    Program program(ProgramOptions{.recordWriteGate = [&disk](size_t) { disk.pass(); }});
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+    ASSERT_TRUE(waitProcessing([&] { return program.recordedPings().recorded >= 20 && pane(frame) == "Record: ON "; },
+                               60'000))
+        << program.recordedPings().recorded << " / " << pane(frame);
+
+    // The disk stops: within a second of it the recording is said to be behind, with the lag,
+    // while the queue (hundreds of megabytes) still takes every ping.
+    disk.hold();
+    ASSERT_TRUE(waitProcessing([&] { return pane(frame) == "Record: BEHIND" && says(frame, "Record: BEHIND, "); }, 60'000))
+        << pane(frame) << " / " << lines(frame);
+    const StorageStatus status = program.storage().getStorageStatus();
+    EXPECT_TRUE(status.recordBehind);
+    EXPECT_GE(status.recordLagMs, 1'000);
+    EXPECT_GT(status.recordLagBytes, 0u);
+    EXPECT_EQ(status.pingsNotRecordedBehind, 0u);
+    EXPECT_EQ(program.recordedPings().diskBehind, 0u) << "nothing is left out yet";
+    EXPECT_TRUE(says(frame, " behind, 0 pings not recorded")) << lines(frame);
+
+    // Some megabytes wait; then the disk crawls (each write well within the exit's bound, all
+    // of them well beyond it) and the program exits: what the queue holds is written.
+    ASSERT_TRUE(waitProcessing([&] { return program.storage().getStorageStatus().recordLagBytes >= (2u << 20); }, 120'000))
+        << program.storage().getStorageStatus().recordLagBytes;
+    disk.crawl(std::chrono::milliseconds(StorageDataProcessor::kStopDrainMs / 5));
+    disk.release();
+    sonar.stop();
+    program.exit(startup::ExitKind::DontSaveSettings);
+    const StorageDataProcessor::PingCounts counts = program.recordedPings();
+    EXPECT_EQ(counts.diskBehind, 0u);
+    EXPECT_EQ(counts.notWrittenAtExit, 0u);
+    size_t inFiles = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(records)) {
+        if (entry.path().extension() != ".okd") continue;
+        const test::Walk walk = test::walkOkd(test::readBytes(entry.path().string()));
+        EXPECT_TRUE(walk.whole) << entry.path();
+        for (const test::WalkedRecord& r : walk.records) inFiles += r.type == SonarDataMessage && r.channel == 0;
+    }
+    EXPECT_EQ(inFiles, counts.recorded);
+    EXPECT_EQ(counts.recorded + counts.beforeRecording, program.pingCounter().pings(SubsystemSideScan0));
 }
 
 }  // namespace

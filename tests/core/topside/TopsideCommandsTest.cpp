@@ -338,15 +338,19 @@ TEST_F(TopsideLinkTest, RecordingUnderThePeersNameInItsFolder) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(status->body().data() + 12)), "Line7");
     EXPECT_EQ(wordOf(*status, 268), 0) << "the disk keeps up";
     // A disk behind the recording: the reply says so after the name, with the pings this
-    // recording left out.
+    // recording left out and how far behind it is (milliseconds, KB).
     stack.storage.modifyStatus([](StorageStatus& s) {
         s.recordBehind = true;
+        s.recordLagMs = 1'500;
+        s.recordLagBytes = 3u << 20;
         s.pingsNotRecordedBehind = 37;
     });
     const Msg behind = peer->ask(RecordStatusMessage, CommandGet);
     ASSERT_TRUE(isReply(behind, RecordStatusMessage, 1));
     EXPECT_EQ(wordOf(*behind, 268), 1);
     EXPECT_EQ(wordOf(*behind, 272), 37);
+    EXPECT_EQ(wordOf(*behind, 276), 1'500);
+    EXPECT_EQ(wordOf(*behind, 280), 3 * 1024);
     stack.storage.modifyStatus([](StorageStatus& s) { s.recordBehind = false; });
 
     // A name that would lead out of the folder, or that cannot be opened with every ending the

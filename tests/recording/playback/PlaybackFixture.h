@@ -55,7 +55,7 @@ protected:
         input.addObserver(&observer);
         ASSERT_TRUE(input.start(kInputCapacity, MessageProcessor::WorkerMode::Manual));
         player = std::make_unique<PlaybackProcessor>(storage, input,
-                                                     PlaybackProcessor::Neighbours{&systemInfo, nullptr, &nav});
+                                                     PlaybackProcessor::Neighbours{.systemInfo = &systemInfo, .navigation = &nav});
     }
     void TearDown() override {
         player.reset();

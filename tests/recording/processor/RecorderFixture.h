@@ -91,8 +91,10 @@ protected:
         recorder = std::make_unique<StorageDataProcessor>(
             storage, *bus, context,
             RecorderOptions{.sync = flushToDisk,
+                            .queueBytes = queueBytes,
                             .threading = mode == MessageProcessor::WorkerMode::Manual ? RecorderOptions::Threading::Manual
-                                                                                       : RecorderOptions::Threading::Own});
+                                                                                       : RecorderOptions::Threading::Own,
+                            .writeGate = writeGate});
         StorageControl c;
         c.recordDir = folder;
         c.maxRecordSize = 100;
@@ -151,6 +153,8 @@ protected:
 
     bool manual_ = true;
     PendingFlush::Sync flushToDisk;  // empty: fdatasync
+    size_t queueBytes = RecorderOptions::kQueueBytes;
+    RecordFileSet::WriteGate writeGate;
     std::string folder;
     COkarn2App app;
     StorageIF storage{app};
