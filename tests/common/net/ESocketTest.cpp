@@ -18,7 +18,6 @@
 
 #include "common/net/FramedMessageReader.h"
 #include "common/net/SocketLog.h"
-#include "common/net/SonarMessageHandler.h"
 
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
@@ -501,19 +500,13 @@ TEST(ESocketRefusals, WhatAPortTurnsAwayIsSaidOncePerKindNamingThePeer) {
         {"a body cut by a close", "a cut message", cutBody, true},
         {"a header cut by a close", "a cut message", cutHeader, true},
     };
-    // Both readers of framed messages: the link threads' function and the buffering reader.
+    // The reader of framed messages every link reads through.
     FramedMessageReader framed(4096);
     struct Reader {
         const char* name;
         std::function<int(ESocket&)> readOne;
         std::function<void()> reset;
     } readers[] = {
-        {"getSonarMessage",
-         [](ESocket& server) {
-             std::vector<uint8_t> buffer(4096);
-             return getSonarMessage(&server, buffer.data(), static_cast<int>(buffer.size()));
-         },
-         [] {}},
         {"FramedMessageReader", [&](ESocket& server) { return framed.read(server); }, [&] { framed.reset(); }},
     };
     // A peer sends the row's bytes; the server reads until they are used up (a message, nothing

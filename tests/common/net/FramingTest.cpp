@@ -5,10 +5,12 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
+#include "common/net/FramedMessageReader.h"
 #include "common/net/SonarMessageHandler.h"
 #include "tests/support/Wait.h"
 
@@ -45,32 +47,29 @@ protected:
     void send(const Bytes& bytes) {
         ASSERT_EQ(::write(peer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
-    // The first non-zero result of getSonarMessage.
-    int next(int bufferSize) {
-        buffer.assign(static_cast<size_t>(bufferSize), 0);
+    // The first non-zero result of a reader of the capacity given (one reader per test).
+    int next(uint32_t capacity) {
+        if (!framed) framed.emplace(capacity);
         int n = 0;
         test::waitUntil([&] {
-            n = getSonarMessage(reader.get(), buffer.data(), bufferSize);
+            n = framed->read(*reader);
             return n != 0;
         }, 2000);
         return n;
     }
-    uint16_t typeInBuffer() const {
-        SonarMessageHeader h;
-        std::memcpy(&h, buffer.data(), sizeof h);
-        return h.type;
-    }
+    uint16_t typeInBuffer() const { return framed->header().type; }
+    uint8_t bodyByte(size_t at) const { return framed->message()[kMessageHeaderSize + at]; }
 
     std::unique_ptr<ESocket> reader;
     int peer = -1;
-    Bytes buffer;
+    std::optional<FramedMessageReader> framed;
 };
 
 TEST_F(FramingTest, MarkerBehindEvenJunkIsFound) {
     send(Bytes{0x00, 0x00} + wire(KeepAliveMessage, 4, 0x55));
     ASSERT_EQ(next(2048), 20);
     EXPECT_EQ(typeInBuffer(), KeepAliveMessage);
-    EXPECT_EQ(buffer[16], 0x55);
+    EXPECT_EQ(bodyByte(0), 0x55);
 }
 
 TEST_F(FramingTest, MarkerAtAnOddOffsetIsFound) {
@@ -98,7 +97,7 @@ TEST_F(FramingTest, OversizedMessageFailsWithoutReadingItsBody) {
     EXPECT_EQ(reader->checkConnection(), 0);
     ASSERT_EQ(next(2048), 20);
     EXPECT_EQ(typeInBuffer(), KeepAliveMessage);
-    EXPECT_EQ(buffer[16], 0x07);
+    EXPECT_EQ(bodyByte(0), 0x07);
 }
 
 TEST_F(FramingTest, HugeAnnouncedBodyIsRefused) {
@@ -109,13 +108,10 @@ TEST_F(FramingTest, HugeAnnouncedBodyIsRefused) {
     EXPECT_EQ(next(1 << 20), -1);
 }
 
-TEST_F(FramingTest, NothingOrBadArgumentsGiveZero) {
-    uint8_t small[15];
-    uint8_t big[64];
-    EXPECT_EQ(getSonarMessage(nullptr, big, sizeof big), 0);
-    EXPECT_EQ(getSonarMessage(reader.get(), nullptr, 64), 0);
-    EXPECT_EQ(getSonarMessage(reader.get(), small, sizeof small), 0);
-    EXPECT_EQ(getSonarMessage(reader.get(), big, sizeof big), 0);
+TEST_F(FramingTest, NothingGivesZero) {
+    FramedMessageReader r(64);
+    EXPECT_EQ(r.read(*reader), 0);
+    EXPECT_TRUE(reader->hasConnection());
 }
 
 TEST_F(FramingTest, PeerClosingBetweenMessagesFailsAndCloses) {
