@@ -51,6 +51,19 @@ bool configuredAndServing(Program& program) {
            test::waitUntil([&] { return program.topsideLinks().commandPort(0) != 0; });
 }
 
+// A type-4 program in folder against the sonar stand-in, started without windows, with the
+// settings given beyond the sonar links.
+std::unique_ptr<Program> startTopsideProgram(standin::SonarStandin& sonar, const std::string& folder,
+                                             const std::string& settings = {}) {
+    constexpr int kType = 4;
+    const std::string startupFile = test::writeProgramFiles(
+        folder, kType, test::sonarLinkSettings(sonar.commandPort(), sonar.dataPort()) + settings);
+    auto program = std::make_unique<Program>(ProgramOptions{.startupFile = startupFile});
+    program->setShutdownWait([](int64_t) {});
+    test::startWithoutWindows(*program, kType, folder);
+    return program;
+}
+
 // A peer's record command: start, under the name.
 std::vector<uint8_t> recordUnder(const std::string& name) {
     std::vector<uint8_t> record(260, 0);
@@ -76,13 +89,8 @@ TEST(QuorvaneTopside, APeerSetsTheRangeStartsPingingAndRecordsUnderItsName) {
     const std::string folder = (tmp.path() / "program").string();
     const std::string records = (tmp.path() / "rec").string();
     std::filesystem::create_directories(records);
-    constexpr int kType = 4;
-    const std::string startupFile = test::writeProgramFiles(
-        folder, kType,
-        test::sonarLinkSettings(sonar.commandPort(), sonar.dataPort()) + "[Storage]\nRecordDir=" + records + "\n");
-    Program program(ProgramOptions{.startupFile = startupFile});
-    program.setShutdownWait([](int64_t) {});
-    test::startWithoutWindows(program, kType, folder);
+    const std::unique_ptr<Program> started = startTopsideProgram(sonar, folder, "[Storage]\nRecordDir=" + records + "\n");
+    Program& program = *started;
     ASSERT_TRUE(configuredAndServing(program));
     test::TopsidePeer peer(program.topsideLinks().commandPort(0), 0);
     ASSERT_TRUE(peer.connect());
@@ -132,12 +140,8 @@ TEST(QuorvaneTopside, RequestsTheNetworkCutsInThreeAreEachTakenWhole) {
     ASSERT_TRUE(sonar.start());
     test::TempDir tmp;
     const std::string folder = (tmp.path() / "program").string();
-    constexpr int kType = 4;
-    const std::string startupFile =
-        test::writeProgramFiles(folder, kType, test::sonarLinkSettings(sonar.commandPort(), sonar.dataPort()));
-    Program program(ProgramOptions{.startupFile = startupFile});
-    program.setShutdownWait([](int64_t) {});
-    test::startWithoutWindows(program, kType, folder);
+    const std::unique_ptr<Program> started = startTopsideProgram(sonar, folder);
+    Program& program = *started;
     ASSERT_TRUE(configuredAndServing(program));
     test::TopsidePeer peer(program.topsideLinks().commandPort(0), 0);
     ASSERT_TRUE(peer.connect());
