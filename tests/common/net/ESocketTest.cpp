@@ -549,6 +549,33 @@ TEST(ESocketRefusals, WhatAPortTurnsAwayIsSaidOncePerKindNamingThePeer) {
     }
 }
 
+// What the reader kept of a connection that ended never joins the next one's bytes: a newcomer
+// that takes a one-client port over while a message is half read starts clean.
+TEST(ESocketFramedReader, ANewConnectionStartsWithNothingKept) {
+    test::FakeClock clock;  // no time passes for the reader: nothing is given up on
+    test::ScopedClock useClock(clock);
+    auto server = makeServer();
+    FramedMessageReader framed(4096);
+    RawPeer first(server->localPort());
+    ASSERT_TRUE(accepts(*server));
+    std::vector<uint8_t> cut = headerBytes(100);
+    cut.resize(30, 0x20);
+    first.send(cut);
+    ASSERT_EQ(server->waitReadable(10'000), 1);
+    EXPECT_EQ(framed.read(*server), 0);
+    EXPECT_TRUE(framed.midMessage());
+    RawPeer second(server->localPort());
+    EXPECT_TRUE(waitUntil([&] { return server->checkConnection() == 1; }));
+    ASSERT_TRUE(accepts(*server));
+    std::vector<uint8_t> whole = headerBytes(4);
+    whole.resize(20, 0x33);
+    second.send(whole);
+    int n = 0;
+    EXPECT_TRUE(waitUntil([&] { return (n = framed.read(*server)) != 0; }));
+    ASSERT_EQ(n, 20);
+    EXPECT_EQ(std::vector<uint8_t>(framed.message(), framed.message() + n), whole);
+}
+
 // A one-client port that a newcomer takes over from its peer says so, naming the newcomer.
 TEST(ESocketRefusals, ANewcomerTakingAOneClientPortIsOneConnectionTooMany) {
     test::FakeClock clock;
