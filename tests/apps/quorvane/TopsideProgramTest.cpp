@@ -11,11 +11,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "apps/quorvane/Program.h"
 #include "common/messages/MessageTypes.h"
@@ -47,6 +51,19 @@ bool configuredAndServing(Program& program) {
            test::waitUntil([&] { return program.topsideLinks().commandPort(0) != 0; });
 }
 
+// A type-4 program in folder against the sonar stand-in, started without windows, with the
+// settings given beyond the sonar links.
+std::unique_ptr<Program> startTopsideProgram(standin::SonarStandin& sonar, const std::string& folder,
+                                             const std::string& settings = {}) {
+    constexpr int kType = 4;
+    const std::string startupFile = test::writeProgramFiles(
+        folder, kType, test::sonarLinkSettings(sonar.commandPort(), sonar.dataPort()) + settings);
+    auto program = std::make_unique<Program>(ProgramOptions{.startupFile = startupFile});
+    program->setShutdownWait([](int64_t) {});
+    test::startWithoutWindows(*program, kType, folder);
+    return program;
+}
+
 // A peer's record command: start, under the name.
 std::vector<uint8_t> recordUnder(const std::string& name) {
     std::vector<uint8_t> record(260, 0);
@@ -72,13 +89,8 @@ TEST(QuorvaneTopside, APeerSetsTheRangeStartsPingingAndRecordsUnderItsName) {
     const std::string folder = (tmp.path() / "program").string();
     const std::string records = (tmp.path() / "rec").string();
     std::filesystem::create_directories(records);
-    constexpr int kType = 4;
-    const std::string startupFile = test::writeProgramFiles(
-        folder, kType,
-        test::sonarLinkSettings(sonar.commandPort(), sonar.dataPort()) + "[Storage]\nRecordDir=" + records + "\n");
-    Program program(ProgramOptions{.startupFile = startupFile});
-    program.setShutdownWait([](int64_t) {});
-    test::startWithoutWindows(program, kType, folder);
+    const std::unique_ptr<Program> started = startTopsideProgram(sonar, folder, "[Storage]\nRecordDir=" + records + "\n");
+    Program& program = *started;
     ASSERT_TRUE(configuredAndServing(program));
     test::TopsidePeer peer(program.topsideLinks().commandPort(0), 0);
     ASSERT_TRUE(peer.connect());
@@ -115,6 +127,60 @@ TEST(QuorvaneTopside, APeerSetsTheRangeStartsPingingAndRecordsUnderItsName) {
     }));
 
     expectPeerReadsRecording(peer, "PeerLine");
+
+    peer.close();
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// A topside peer across a network: each request arrives in three pieces a little apart (its
+// marker, the rest of its header, its body). The command link takes every one whole: each
+// keep-alive is answered with its own counter and the range set reaches the sonar.
+TEST(QuorvaneTopside, RequestsTheNetworkCutsInThreeAreEachTakenWhole) {
+    standin::SonarStandin sonar({.model = {.sonarType = 1}});
+    ASSERT_TRUE(sonar.start());
+    test::TempDir tmp;
+    const std::string folder = (tmp.path() / "program").string();
+    const std::unique_ptr<Program> started = startTopsideProgram(sonar, folder);
+    Program& program = *started;
+    ASSERT_TRUE(configuredAndServing(program));
+    test::TopsidePeer peer(program.topsideLinks().commandPort(0), 0);
+    ASSERT_TRUE(peer.connect());
+
+    const auto sendInThree = [&](const std::vector<uint8_t>& bytes) {
+        const std::span<const uint8_t> all(bytes);
+        peer.sendRaw(test::PeerPort::Command, all.first(2));
+        // Short pauses in the sender, as a network's segments arrive apart.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        peer.sendRaw(test::PeerPort::Command, all.subspan(2, kMessageHeaderSize - 2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        peer.sendRaw(test::PeerPort::Command, all.subspan(kMessageHeaderSize));
+    };
+    const auto wordBody = [](int32_t word) {
+        std::vector<uint8_t> body(4);
+        std::memcpy(body.data(), &word, 4);
+        return body;
+    };
+    std::vector<int32_t> sent;
+    for (int32_t counter = 0x7100; counter < 0x7106; ++counter) {
+        sendInThree(standin::wireMessage(KeepAliveMessage, CommandGet, wordBody(counter)));
+        sent.push_back(counter);
+    }
+    sendInThree(standin::wireMessage(RangeMessage, CommandSet, wordBody(35000), {.subsystem = SubsystemSideScan0}));
+
+    std::vector<int32_t> answered;
+    EXPECT_TRUE(test::waitUntil([&] {
+        answered.clear();
+        for (const standin::ReceivedMessage& m : peer.received(test::PeerPort::Command))
+            if (m.type() == KeepAliveMessage) answered.push_back(wordAt(m.body(), 0));
+        return answered.size() >= sent.size();
+    }));
+    EXPECT_EQ(answered, sent);
+    EXPECT_TRUE(test::waitUntil([&] {
+        program.sonar()->heartbeat();
+        const auto body = sonar.model().lastSet(RangeMessage, SubsystemSideScan0, 0);
+        return body && wordAt(*body, 0) == 35000;
+    }));
+    EXPECT_TRUE(peer.connected(test::PeerPort::Command));
 
     peer.close();
     program.exit(startup::ExitKind::DontSaveSettings);

@@ -18,7 +18,6 @@
 
 #include "common/net/FramedMessageReader.h"
 #include "common/net/SocketLog.h"
-#include "common/net/SonarMessageHandler.h"
 
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
@@ -504,19 +503,13 @@ TEST(ESocketRefusals, WhatAPortTurnsAwayIsSaidOncePerKindNamingThePeer) {
         {"a body cut by a close", "a cut message", cutBody, true},
         {"a header cut by a close", "a cut message", cutHeader, true},
     };
-    // Both readers of framed messages: the link threads' function and the buffering reader.
+    // The reader of framed messages every link reads through.
     FramedMessageReader framed(4096);
     struct Reader {
         const char* name;
         std::function<int(ESocket&)> readOne;
         std::function<void()> reset;
     } readers[] = {
-        {"getSonarMessage",
-         [](ESocket& server) {
-             std::vector<uint8_t> buffer(4096);
-             return getSonarMessage(&server, buffer.data(), static_cast<int>(buffer.size()));
-         },
-         [] {}},
         {"FramedMessageReader", [&](ESocket& server) { return framed.read(server); }, [&] { framed.reset(); }},
     };
     // A peer sends the row's bytes; the server reads until they are used up (a message, nothing
@@ -557,6 +550,33 @@ TEST(ESocketRefusals, WhatAPortTurnsAwayIsSaidOncePerKindNamingThePeer) {
             EXPECT_EQ(testing::internal::GetCapturedStderr(), said + third + " (1 more since the last line)\n");
         }
     }
+}
+
+// What the reader kept of a connection that ended never joins the next one's bytes: a newcomer
+// that takes a one-client port over while a message is half read starts clean.
+TEST(ESocketFramedReader, ANewConnectionStartsWithNothingKept) {
+    test::FakeClock clock;  // no time passes for the reader: nothing is given up on
+    test::ScopedClock useClock(clock);
+    auto server = makeServer();
+    FramedMessageReader framed(4096);
+    RawPeer first(server->localPort());
+    ASSERT_TRUE(accepts(*server));
+    std::vector<uint8_t> cut = headerBytes(100);
+    cut.resize(30, 0x20);
+    first.send(cut);
+    ASSERT_EQ(server->waitReadable(10'000), 1);
+    EXPECT_EQ(framed.read(*server), 0);
+    EXPECT_TRUE(framed.midMessage());
+    RawPeer second(server->localPort());
+    EXPECT_TRUE(waitUntil([&] { return server->checkConnection() == 1; }));
+    ASSERT_TRUE(accepts(*server));
+    std::vector<uint8_t> whole = headerBytes(4);
+    whole.resize(20, 0x33);
+    second.send(whole);
+    int n = 0;
+    EXPECT_TRUE(waitUntil([&] { return (n = framed.read(*server)) != 0; }));
+    ASSERT_EQ(n, 20);
+    EXPECT_EQ(std::vector<uint8_t>(framed.message(), framed.message() + n), whole);
 }
 
 // A one-client port that a newcomer takes over from its peer says so, naming the newcomer.
