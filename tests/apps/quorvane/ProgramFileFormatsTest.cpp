@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <nlohmann/json.hpp>
 
 #include "apps/quorvane/Program.h"
@@ -190,10 +192,9 @@ TEST_F(ProgramFileFormats, ASurveySystemRecordsItsLineWithItsNoteInEachXtfFile) 
     ASSERT_TRUE(recordState(StorageStatus::kRecordStopped));
 
     EXPECT_TRUE(std::filesystem::exists(rec + "/Survey7.okd"));
-    // On this model the survey's XTF switch puts the side-scan kinds on and the plain kind
-    // (the sub-bottom traces) off; "V.xtf" stays on as the settings had it.
-    EXPECT_FALSE(std::filesystem::exists(rec + "/Survey7.xtf"));
-    for (const std::string ending : {"L.xtf", "H.xtf", "V.xtf"}) {
+    // On this model the survey's XTF switch puts on every XTF kind the settings load puts on:
+    // the three side-scan frequencies and the plain file of the sub-bottom traces.
+    for (const std::string ending : {".xtf", "L.xtf", "H.xtf", "V.xtf"}) {
         SCOPED_TRACE(ending);
         const test::XtfFile f = test::walkXtfFile(rec + "/Survey7" + ending);
         ASSERT_TRUE(f.whole) << f.problem;
@@ -204,6 +205,62 @@ TEST_F(ProgramFileFormats, ASurveySystemRecordsItsLineWithItsNoteInEachXtfFile) 
         EXPECT_GT(at, 0u) << "pings before the note";
         ASSERT_LT(at + 1, f.records.size()) << "the note goes just before a ping";
         EXPECT_EQ(f.records[at + 1].type, 0);
+    }
+}
+
+// A survey start that arrives while a recording runs changes the kinds of no file set: every
+// kind of the running set goes on, and a set the survey starts later has every kind too.
+TEST_F(ProgramFileFormats, ASurveyStartDuringARecordingKeepsEveryKindRunning) {
+    const uint16_t surveyPort = test::freeUdpPort();
+    start("[TarvikMessageReceiver]\nAddress=127.0.0.1\nPort=" + std::to_string(surveyPort) + "\n[Storage]\nRecordDir=" +
+          rec + "\nRecordAtStart=1\nXTFActive=1\nXTFSizeChange=0\nSEGYActive=1\nSegyChange=0\n");
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return program->surveySentences().receiverState() == UdpReceiver::State::Receiving; }));
+    ASSERT_TRUE(recordState(StorageStatus::kRecording));
+    const std::string running = program->storage().getStorageControl().currentRecordName;
+    ASSERT_FALSE(running.empty());
+    test::UdpSender survey;
+    auto send = [&](bool logging, const std::string& line) {
+        const int until = sentences.count.load() + 1;
+        return survey.send("$KQSSS,2024-05-06T07:08:09.0Z,1,2,3,4,5,6,7,8,9,10,11,12,13," +
+                               std::string(logging ? "1," : "0,") + line + "\r\n",
+                           surveyPort) &&
+               test::waitUntil([&] { return sentences.count.load() >= until; });
+    };
+    ASSERT_TRUE(pingFor(20));
+    ASSERT_TRUE(send(true, "Line2"));
+    ASSERT_TRUE(pingFor(60));
+    ASSERT_TRUE(send(false, "Line2"));
+    ASSERT_TRUE(recordState(StorageStatus::kRecordStopped));
+    ASSERT_TRUE(send(true, "Line3"));
+    ASSERT_TRUE(recordState(StorageStatus::kRecording));
+    ASSERT_TRUE(pingFor(40));
+    ASSERT_TRUE(send(false, "Line3"));
+    ASSERT_TRUE(recordState(StorageStatus::kRecordStopped));
+
+    // Each set's sub-bottom pings: its ".okd", its ".sgy" and its plain ".xtf" hold the same
+    // ones, and each side-scan frequency's file holds as many pings as the ".okd".
+    for (const std::string& set : {running, std::string("Line3")}) {
+        SCOPED_TRACE(set);
+        const test::Walk okd = test::walkOkdFile(rec + "/" + set + ".okd");
+        ASSERT_TRUE(okd.whole);
+        std::map<uint8_t, int> okdPings;
+        for (const test::WalkedRecord& r : okd.records)
+            if (r.type == SonarDataMessage && r.channel == 0) ++okdPings[r.subsystem];
+        ASSERT_GT(okdPings[SubsystemSubBottom], 0);
+        const test::SegyWalk sgy = test::walkSegyFile(rec + "/" + set + ".sgy");
+        ASSERT_TRUE(sgy.whole) << sgy.problem;
+        EXPECT_EQ(static_cast<int>(sgy.traces.size()), okdPings[SubsystemSubBottom]);
+        const std::map<std::string, uint8_t> endings = {{".xtf", SubsystemSubBottom},
+                                                        {"L.xtf", SubsystemSideScan0},
+                                                        {"H.xtf", SubsystemSideScan1},
+                                                        {"V.xtf", SubsystemSideScan2}};
+        for (const auto& [ending, subsystem] : endings) {
+            SCOPED_TRACE(ending);
+            const test::XtfFile f = test::walkXtfFile(rec + "/" + set + ending);
+            ASSERT_TRUE(f.whole) << f.problem;
+            EXPECT_EQ(f.count(0), okdPings[subsystem]);
+        }
     }
 }
 
