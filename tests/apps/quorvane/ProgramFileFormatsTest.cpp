@@ -6,15 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "apps/quorvane/Program.h"
 #include "common/messages/MessageTypes.h"
+#include "common/messages/SonarDataHeader.h"
 #include "common/messages/SubsystemNumbers.h"
+#include "core/settings/StorageKinds.h"
+#include "recording/processor/RecordFileSet.h"
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
@@ -54,6 +62,50 @@ public:
     std::atomic<int> count{0};
 };
 
+// Each kind of the set at base holds the pings its ".okd" holds: the ".sgy" and the plain
+// ".xtf" its sub-bottom pings, each side-scan frequency's file its pings; every side-scan ping
+// of the ".okd" has both sides. Returns the ".okd"'s pings and its last ping of each subsystem.
+struct OkdPings {
+    int pings = 0;
+    std::map<uint8_t, uint32_t> last;
+};
+OkdPings expectEveryKindHoldsThePingsOfTheOkd(const std::string& base) {
+    OkdPings out;
+    const std::vector<uint8_t> bytes = test::readBytes(base + ".okd");
+    const test::Walk okd = test::walkOkd(bytes);
+    EXPECT_TRUE(okd.whole);
+    std::map<uint8_t, int> pings;
+    std::map<std::pair<uint8_t, uint32_t>, int> sides;
+    for (const test::WalkedRecord& r : okd.records) {
+        if (r.type != SonarDataMessage) continue;
+        SonarDataHeader h{};
+        if (!h.readFrom(std::span(bytes).subspan(r.offset + kMessageHeaderSize, r.bodySize))) continue;
+        if (++sides[{r.subsystem, h.pingNumber}] == 1) {
+            ++pings[r.subsystem];
+            ++out.pings;
+        }
+        out.last[r.subsystem] = h.pingNumber;
+    }
+    EXPECT_GT(pings[SubsystemSubBottom], 0);
+    for (const auto& [ping, count] : sides) {
+        if (ping.first != SubsystemSubBottom) EXPECT_EQ(count, 2) << "subsystem " << int{ping.first} << " ping " << ping.second;
+    }
+    const test::SegyWalk sgy = test::walkSegyFile(base + ".sgy");
+    EXPECT_TRUE(sgy.whole) << sgy.problem;
+    EXPECT_EQ(static_cast<int>(sgy.traces.size()), pings[SubsystemSubBottom]);
+    const std::map<std::string, uint8_t> endings = {{".xtf", SubsystemSubBottom},
+                                                    {"L.xtf", SubsystemSideScan0},
+                                                    {"H.xtf", SubsystemSideScan1},
+                                                    {"V.xtf", SubsystemSideScan2}};
+    for (const auto& [ending, subsystem] : endings) {
+        SCOPED_TRACE(ending);
+        const test::XtfFile f = test::walkXtfFile(base + ending);
+        EXPECT_TRUE(f.whole) << f.problem;
+        EXPECT_EQ(f.count(0), pings[subsystem]);
+    }
+    return out;
+}
+
 // The program of type 75 with its links at the stand-in, recording into a folder of its own,
 // and the stand-in's scene pinging every subsystem of the type when stepped.
 class ProgramFileFormats : public ::testing::Test {
@@ -68,7 +120,10 @@ protected:
     void start(const std::string& settings) {
         const std::string startupFile = test::writeProgramFiles(
             folder, kType, test::sonarLinkSettings(sonar.commandPort(), sonar.dataPort()) + settings);
-        program = std::make_unique<Program>(ProgramOptions{.startupFile = startupFile});
+        ProgramOptions options{.startupFile = startupFile};
+        options.recordWriteRefusal = refusal;
+        options.recordWriteGate = gate;
+        program = std::make_unique<Program>(std::move(options));
         program->setShutdownWait([](int64_t) {});
         observation = std::make_unique<BusObservation>(program->network().sonarInputBus(), sentences);
         test::startWithoutWindows(*program, kType, folder);
@@ -105,6 +160,9 @@ protected:
     const standin::SeafloorScene scene{standin::SceneSettings{}};
     standin::ScenePinger pinger{scene, [this](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); }};
     SurveySentences sentences;
+    // The record disk as a test sets it before start (none: the folder's real disk).
+    RecordFileSet::WriteRefusal refusal;
+    RecordFileSet::WriteGate gate;
     std::unique_ptr<Program> program;
     std::unique_ptr<BusObservation> observation;
 
@@ -238,29 +296,44 @@ TEST_F(ProgramFileFormats, ASurveyStartDuringARecordingKeepsEveryKindRunning) {
     ASSERT_TRUE(send(false, "Line3"));
     ASSERT_TRUE(recordState(StorageStatus::kRecordStopped));
 
-    // Each set's sub-bottom pings: its ".okd", its ".sgy" and its plain ".xtf" hold the same
-    // ones, and each side-scan frequency's file holds as many pings as the ".okd".
     for (const std::string& set : {running, std::string("Line3")}) {
         SCOPED_TRACE(set);
-        const test::Walk okd = test::walkOkdFile(rec + "/" + set + ".okd");
-        ASSERT_TRUE(okd.whole);
-        std::map<uint8_t, int> okdPings;
-        for (const test::WalkedRecord& r : okd.records)
-            if (r.type == SonarDataMessage && r.channel == 0) ++okdPings[r.subsystem];
-        ASSERT_GT(okdPings[SubsystemSubBottom], 0);
-        const test::SegyWalk sgy = test::walkSegyFile(rec + "/" + set + ".sgy");
-        ASSERT_TRUE(sgy.whole) << sgy.problem;
-        EXPECT_EQ(static_cast<int>(sgy.traces.size()), okdPings[SubsystemSubBottom]);
-        const std::map<std::string, uint8_t> endings = {{".xtf", SubsystemSubBottom},
-                                                        {"L.xtf", SubsystemSideScan0},
-                                                        {"H.xtf", SubsystemSideScan1},
-                                                        {"V.xtf", SubsystemSideScan2}};
-        for (const auto& [ending, subsystem] : endings) {
-            SCOPED_TRACE(ending);
-            const test::XtfFile f = test::walkXtfFile(rec + "/" + set + ending);
-            ASSERT_TRUE(f.whole) << f.problem;
-            EXPECT_EQ(f.count(0), okdPings[subsystem]);
-        }
+        expectEveryKindHoldsThePingsOfTheOkd(rec + "/" + set);
+    }
+}
+
+// A record folder that fills while every kind records: each kind ends on the last ping whole
+// in all of them (no side-scan ping with one side, no sub-bottom ping in one kind and not in
+// another), and the count of recorded pings and the ends the closing report names are what
+// the ".okd" holds.
+TEST_F(ProgramFileFormats, AFolderThatFillsEndsEveryKindOnTheLastWholePing) {
+    constexpr int64_t kCapacity = 400'000;
+    auto writing = std::make_shared<std::atomic<size_t>>(0);
+    gate = [writing](size_t bytes) { writing->store(bytes); };
+    refusal = [writing, folder = rec](const std::string& path) {
+        if (path.rfind(folder + "/", 0) != 0) return 0;
+        std::error_code ec;
+        int64_t held = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+            held += static_cast<int64_t>(entry.file_size(ec));
+        return held + static_cast<int64_t>(writing->load()) > kCapacity ? ENOSPC : 0;
+    };
+    start("[Storage]\nRecordDir=" + rec + "\nRecordAtStart=1\nXTFActive=1\nXTFSizeChange=0\nSEGYActive=1\nSegyChange=0\n");
+    ASSERT_TRUE(recordState(StorageStatus::kRecording));
+    const std::string set = program->storage().getStorageControl().currentRecordName;
+    NetworkManager& network = program->network();
+    int64_t now = 0;
+    ASSERT_TRUE(test::waitUntil([&] {
+        if (network.sonarInputBus().queueLength() < 16 && network.displayBus().queueLength() < 16) pinger.step(now += 100);
+        return program->storage().getStorageStatus().recordState == StorageStatus::kRecordError;
+    }, 60'000)) << "the folder fills";
+    EXPECT_EQ(program->storage().getStorageStatus().statusText, "Insufficient Space");
+
+    const OkdPings okd = expectEveryKindHoldsThePingsOfTheOkd(rec + "/" + set);
+    EXPECT_EQ(program->recordedPings().recorded, static_cast<uint64_t>(okd.pings)) << "the count is what the file holds";
+    EXPECT_GT(program->recordedPings().recordError, 0u);
+    for (const auto& end : program->recordingEnds()) {
+        if (end.kind == KindOkd) EXPECT_EQ(end.ping, okd.last.at(end.subsystem)) << "subsystem " << int{end.subsystem};
     }
 }
 
