@@ -149,6 +149,19 @@ protected:
             return program->recordedPings().recorded >= until;
         }, 30'000);
     }
+    // Starts the program with the survey receiver on a free port and these storage settings.
+    void startWithSurvey(const std::string& storage) {
+        surveyPort_ = test::freeUdpPort();
+        start("[TarvikMessageReceiver]\nAddress=127.0.0.1\nPort=" + std::to_string(surveyPort_) + "\n[Storage]\n" +
+              storage);
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return program->surveySentences().receiverState() == UdpReceiver::State::Receiving; }));
+    }
+    // Sends a survey sentence and waits until the receiver's observers had it.
+    bool sendSurvey(const std::string& sentence) {
+        const int until = sentences.count.load() + 1;
+        return survey_.send(sentence, surveyPort_) && test::waitUntil([&] { return sentences.count.load() >= until; });
+    }
     bool recordState(int32_t state) {
         return test::waitUntil([&] { return program->storage().getStorageStatus().recordState == state; });
     }
@@ -168,6 +181,8 @@ protected:
 
 private:
     int64_t now_ = 0;
+    uint16_t surveyPort_ = 0;
+    test::UdpSender survey_;
 };
 
 TEST_F(ProgramFileFormats, RecordsXtfAndSegyFromTheStandinAndPlaysTheSegyFileBack) {
@@ -229,16 +244,8 @@ TEST_F(ProgramFileFormats, RecordsXtfAndSegyFromTheStandinAndPlaysTheSegyFileBac
 }
 
 TEST_F(ProgramFileFormats, ASurveySystemRecordsItsLineWithItsNoteInEachXtfFile) {
-    const uint16_t surveyPort = test::freeUdpPort();
-    start("[TarvikMessageReceiver]\nAddress=127.0.0.1\nPort=" + std::to_string(surveyPort) + "\n[Storage]\nRecordDir=" +
-          rec + "\nXTFActive=1\nXTFSizeChange=0\n");
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return program->surveySentences().receiverState() == UdpReceiver::State::Receiving; }));
-    test::UdpSender survey;
-    auto send = [&](const std::string& sentence) {
-        const int until = sentences.count.load() + 1;
-        return survey.send(sentence, surveyPort) && test::waitUntil([&] { return sentences.count.load() >= until; });
-    };
+    startWithSurvey("RecordDir=" + rec + "\nXTFActive=1\nXTFSizeChange=0\n");
+    const auto send = [&](const std::string& sentence) { return sendSurvey(sentence); };
     const std::string time = "2024-05-06T07:08:09.0Z";
 
     ASSERT_TRUE(send("$KQSSS," + time + ",1,2,3,4,5,6,7,8,9,10,11,12,13,1,Survey7\r\n"));
@@ -269,21 +276,13 @@ TEST_F(ProgramFileFormats, ASurveySystemRecordsItsLineWithItsNoteInEachXtfFile) 
 // A survey start that arrives while a recording runs changes the kinds of no file set: every
 // kind of the running set goes on, and a set the survey starts later has every kind too.
 TEST_F(ProgramFileFormats, ASurveyStartDuringARecordingKeepsEveryKindRunning) {
-    const uint16_t surveyPort = test::freeUdpPort();
-    start("[TarvikMessageReceiver]\nAddress=127.0.0.1\nPort=" + std::to_string(surveyPort) + "\n[Storage]\nRecordDir=" +
-          rec + "\nRecordAtStart=1\nXTFActive=1\nXTFSizeChange=0\nSEGYActive=1\nSegyChange=0\n");
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return program->surveySentences().receiverState() == UdpReceiver::State::Receiving; }));
+    startWithSurvey("RecordDir=" + rec + "\nRecordAtStart=1\nXTFActive=1\nXTFSizeChange=0\nSEGYActive=1\nSegyChange=0\n");
     ASSERT_TRUE(recordState(StorageStatus::kRecording));
     const std::string running = program->storage().getStorageControl().currentRecordName;
     ASSERT_FALSE(running.empty());
-    test::UdpSender survey;
-    auto send = [&](bool logging, const std::string& line) {
-        const int until = sentences.count.load() + 1;
-        return survey.send("$KQSSS,2024-05-06T07:08:09.0Z,1,2,3,4,5,6,7,8,9,10,11,12,13," +
-                               std::string(logging ? "1," : "0,") + line + "\r\n",
-                           surveyPort) &&
-               test::waitUntil([&] { return sentences.count.load() >= until; });
+    const auto send = [&](bool logging, const std::string& line) {
+        return sendSurvey("$KQSSS,2024-05-06T07:08:09.0Z,1,2,3,4,5,6,7,8,9,10,11,12,13," + std::string(logging ? "1," : "0,") +
+                          line + "\r\n");
     };
     ASSERT_TRUE(pingFor(20));
     ASSERT_TRUE(send(true, "Line2"));

@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <csignal>
 #include <fstream>
+#include <string>
+#include <tuple>
+#include <utility>
 
 #include "core/bus/DisplayBusMarks.h"
 #include "core/clock/TimeStamp.h"
@@ -401,6 +404,16 @@ TEST_F(RecorderTest, AFullDiskKeepsWhatWasWrittenAndStopsWriting) {
 // failed on: nothing is lost and no empty file stays behind. Only the first write of a
 // recording in a peer's folder moves it; a later one, or one in a folder the operator chose, is
 // the recording's error as before.
+// The folder in force before a peer's and the peer's own, made in folder, for row `row` of a
+// table.
+std::pair<std::string, std::string> peerFolders(const std::string& folder, int row) {
+    const std::string before = folder + "/before" + std::to_string(row);
+    const std::string chosen = folder + "/chosen" + std::to_string(row);
+    std::filesystem::create_directories(before);
+    std::filesystem::create_directories(chosen);
+    return {before, chosen};
+}
+
 TEST_F(RecorderTest, AFirstWriteRefusedInAPeersFolderRecordsInTheFolderBefore) {
     startBus();
     std::string refusedFolder;
@@ -424,11 +437,8 @@ TEST_F(RecorderTest, AFirstWriteRefusedInAPeersFolderRecordsInTheFolderBefore) {
     int row = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string before = folder + "/before" + std::to_string(row);
-        const std::string chosen = folder + "/chosen" + std::to_string(row);
-        ++row;
-        std::filesystem::create_directories(before);
-        std::filesystem::create_directories(chosen);
+        std::string before, chosen;
+        std::tie(before, chosen) = peerFolders(folder, row++);
         refusedFolder = chosen;
         refuseFrom = c.refuseFrom;
         writes = 0;
@@ -855,11 +865,8 @@ TEST_F(RecorderTest, APeersFolderWithRoomForTheFileStartButNotTheFirstPingRecord
     int row = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string before = folder + "/before" + std::to_string(row);
-        const std::string chosen = folder + "/chosen" + std::to_string(row);
-        ++row;
-        std::filesystem::create_directories(before);
-        std::filesystem::create_directories(chosen);
+        std::string before, chosen;
+        std::tie(before, chosen) = peerFolders(folder, row++);
         refusedFolder = chosen;
         writes = 0;
         record("Line", [&](StorageControl& s) {
