@@ -88,7 +88,9 @@ OkdPings expectEveryKindHoldsThePingsOfTheOkd(const std::string& base) {
     }
     EXPECT_GT(pings[SubsystemSubBottom], 0);
     for (const auto& [ping, count] : sides) {
-        if (ping.first != SubsystemSubBottom) EXPECT_EQ(count, 2) << "subsystem " << int{ping.first} << " ping " << ping.second;
+        if (ping.first != SubsystemSubBottom) {
+            EXPECT_EQ(count, 2) << "subsystem " << int{ping.first} << " ping " << ping.second;
+        }
     }
     const test::SegyWalk sgy = test::walkSegyFile(base + ".sgy");
     EXPECT_TRUE(sgy.whole) << sgy.problem;
@@ -332,7 +334,9 @@ TEST_F(ProgramFileFormats, AFolderThatFillsEndsEveryKindOnTheLastWholePing) {
     EXPECT_EQ(program->recordedPings().recorded, static_cast<uint64_t>(okd.pings)) << "the count is what the file holds";
     EXPECT_GT(program->recordedPings().recordError, 0u);
     for (const auto& end : program->recordingEnds()) {
-        if (end.kind == KindOkd) EXPECT_EQ(end.ping, okd.last.at(end.subsystem)) << "subsystem " << int{end.subsystem};
+        if (end.kind == KindOkd) {
+            EXPECT_EQ(end.ping, okd.last.at(end.subsystem)) << "subsystem " << int{end.subsystem};
+        }
     }
 }
 

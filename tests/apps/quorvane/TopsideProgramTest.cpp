@@ -189,7 +189,9 @@ TEST(QuorvaneTopside, APeersFolderWithNoRoomForTheFirstPingRecordsInTheFolderBef
         EXPECT_EQ(program.storage().getStorageControl().recordDir, records.string());
         EXPECT_EQ(program.storage().peerRecordDirFailed(), peers.string()) << "the status line tells it";
         EXPECT_TRUE(std::filesystem::is_empty(peers)) << "no file stays in the peer's folder";
-        if (row.room > 0) EXPECT_GT(letIn->load(), 0) << "the start records went in before the first ping did not";
+        if (row.room > 0) {
+            EXPECT_GT(letIn->load(), 0) << "the start records went in before the first ping did not";
+        }
         // The file begins with a whole message: the write that failed went again, from its start.
         std::ifstream in(file, std::ios::binary);
         uint8_t marker[2] = {};

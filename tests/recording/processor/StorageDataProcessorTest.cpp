@@ -962,7 +962,9 @@ TEST_F(RecorderTest, AFolderThatFillsEndsEveryKindOnTheLastWholePing) {
         EXPECT_EQ(status().recordState, StorageStatus::kRecordError);
         const std::string base = refusedFolder + "/Line";
         EXPECT_EQ(readBytes(base + ".okd"), okd) << "the pings whole in every kind, no side of the next";
-        if (!c.pairs) EXPECT_EQ(readBytes(base + ".xtf"), second);
+        if (!c.pairs) {
+            EXPECT_EQ(readBytes(base + ".xtf"), second);
+        }
         EXPECT_EQ(recorder->pingCounts().recorded - recordedBefore, kWhole) << "the count is what the files hold";
         std::vector<StorageDataProcessor::RecordingEnd> ends;
         for (const int kind : {KindOkd, KindXtf})
