@@ -64,46 +64,54 @@ public:
 
 // Each kind of the set at base holds the pings its ".okd" holds: the ".sgy" and the plain
 // ".xtf" its sub-bottom pings, each side-scan frequency's file its pings; every side-scan ping
-// of the ".okd" has both sides. Returns the ".okd"'s pings and its last ping of each subsystem.
+// of the ".okd" has both sides; a kind without a ping has no file. Returns the ".okd"'s pings and
+// its last ping of each subsystem.
 struct OkdPings {
     int pings = 0;
+    std::map<uint8_t, int> bySubsystem;
     std::map<uint8_t, uint32_t> last;
 };
 OkdPings expectEveryKindHoldsThePingsOfTheOkd(const std::string& base) {
+    const auto noFile = [&](const std::string& ending, int pings) {
+        if (std::filesystem::exists(base + ending)) return false;
+        EXPECT_EQ(pings, 0) << ending << ": a kind without a ping has no file";
+        return true;
+    };
     OkdPings out;
     const std::vector<uint8_t> bytes = test::readBytes(base + ".okd");
     const test::Walk okd = test::walkOkd(bytes);
     EXPECT_TRUE(okd.whole);
-    std::map<uint8_t, int> pings;
     std::map<std::pair<uint8_t, uint32_t>, int> sides;
     for (const test::WalkedRecord& r : okd.records) {
         if (r.type != SonarDataMessage) continue;
         SonarDataHeader h{};
         if (!h.readFrom(std::span(bytes).subspan(r.offset + kMessageHeaderSize, r.bodySize))) continue;
         if (++sides[{r.subsystem, h.pingNumber}] == 1) {
-            ++pings[r.subsystem];
+            ++out.bySubsystem[r.subsystem];
             ++out.pings;
         }
         out.last[r.subsystem] = h.pingNumber;
     }
-    EXPECT_GT(pings[SubsystemSubBottom], 0);
     for (const auto& [ping, count] : sides) {
         if (ping.first != SubsystemSubBottom) {
             EXPECT_EQ(count, 2) << "subsystem " << int{ping.first} << " ping " << ping.second;
         }
     }
-    const test::SegyWalk sgy = test::walkSegyFile(base + ".sgy");
-    EXPECT_TRUE(sgy.whole) << sgy.problem;
-    EXPECT_EQ(static_cast<int>(sgy.traces.size()), pings[SubsystemSubBottom]);
+    if (!noFile(".sgy", out.bySubsystem[SubsystemSubBottom])) {
+        const test::SegyWalk sgy = test::walkSegyFile(base + ".sgy");
+        EXPECT_TRUE(sgy.whole) << sgy.problem;
+        EXPECT_EQ(static_cast<int>(sgy.traces.size()), out.bySubsystem[SubsystemSubBottom]);
+    }
     const std::map<std::string, uint8_t> endings = {{".xtf", SubsystemSubBottom},
                                                     {"L.xtf", SubsystemSideScan0},
                                                     {"H.xtf", SubsystemSideScan1},
                                                     {"V.xtf", SubsystemSideScan2}};
     for (const auto& [ending, subsystem] : endings) {
         SCOPED_TRACE(ending);
+        if (noFile(ending, out.bySubsystem[subsystem])) continue;
         const test::XtfFile f = test::walkXtfFile(base + ending);
         EXPECT_TRUE(f.whole) << f.problem;
-        EXPECT_EQ(f.count(0), pings[subsystem]);
+        EXPECT_EQ(f.count(0), out.bySubsystem[subsystem]);
     }
     return out;
 }
@@ -299,7 +307,7 @@ TEST_F(ProgramFileFormats, ASurveyStartDuringARecordingKeepsEveryKindRunning) {
 
     for (const std::string& set : {running, std::string("Line3")}) {
         SCOPED_TRACE(set);
-        expectEveryKindHoldsThePingsOfTheOkd(rec + "/" + set);
+        EXPECT_GT(expectEveryKindHoldsThePingsOfTheOkd(rec + "/" + set).bySubsystem[SubsystemSubBottom], 0);
     }
 }
 
@@ -308,7 +316,7 @@ TEST_F(ProgramFileFormats, ASurveyStartDuringARecordingKeepsEveryKindRunning) {
 // another), and the count of recorded pings and the ends the closing report names are what
 // the ".okd" holds.
 TEST_F(ProgramFileFormats, AFolderThatFillsEndsEveryKindOnTheLastWholePing) {
-    constexpr int64_t kCapacity = 400'000;
+    constexpr int64_t kCapacity = 1'500'000;
     auto writing = std::make_shared<std::atomic<size_t>>(0);
     gate = [writing](size_t bytes) { writing->store(bytes); };
     refusal = [writing, folder = rec](const std::string& path) {
