@@ -213,17 +213,13 @@ void StorageDataProcessor::writeHeldWhenIdle() {
 }
 
 void StorageDataProcessor::settleHeldPings() {
-    const uint64_t failures = writer_.writeFailures();
-    if (failures != failuresSeen_) {
-        failuresSeen_ = failures;
-        // The records of these pings were held back when a write failed: they count as lost
-        // with it (some of them may have reached a file whole).
-        pingsRecorded_.fetch_sub(heldPings_);
-        pingsLostToRecordError_.fetch_add(heldPings_);
-        madeRecorded_.fetch_sub(heldMade_);
-        heldPings_ = heldMade_ = 0;
-    }
-    if (!writer_.holdsRecords()) heldPings_ = heldMade_ = 0;
+    // The pings a failed write took out of the files (every file cut back to the last ping
+    // whole in all of them, held records lost with it) count as lost with it.
+    const FileSetWriter::PingsCut cut = writer_.pingsCut();
+    pingsRecorded_.fetch_sub(cut.sonar - cutSeen_.sonar);
+    pingsLostToRecordError_.fetch_add(cut.sonar - cutSeen_.sonar);
+    madeRecorded_.fetch_sub(cut.made - cutSeen_.made);
+    cutSeen_ = cut;
 }
 
 void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t source, int32_t mark) {
@@ -245,20 +241,17 @@ void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t so
         else if (!recording) (everRecorded_ ? pingsAfterRecording_ : pingsBeforeRecording_).fetch_add(1);
         else if (!taken) (isElementSubsystem(subsystem) ? elementsNotTaken_ : pingsNotTaken_).fetch_add(1);
     }
-    // The ping whose write failed (a full disk) is the first one lost to the error; a ping whose
-    // records are held back (a pair's first side among them) counts as lost with a later failure.
-    auto countTaken = [&](bool held) {
+    // The ping whose write failed (a full disk) is the first one lost to the error; one the
+    // failure took out of the files again counts as lost with it (settleHeldPings).
+    auto countTaken = [&] {
         if (newSonarPing && recording && taken) {
-            const bool failed = writer_.recordError();
-            (failed ? pingsLostToRecordError_ : pingsRecorded_).fetch_add(1);
-            if (!failed && held) ++heldPings_;
+            (writer_.recordError() ? pingsLostToRecordError_ : pingsRecorded_).fetch_add(1);
         } else if (newPing && made && recording && taken && !writer_.recordError()) {
             madeRecorded_.fetch_add(1);
-            if (held) ++heldMade_;
         }
     };
     if (plan.empty()) {
-        countTaken(true);
+        countTaken();
         return;
     }
     SonarMessagePtr parameters;
@@ -271,9 +264,9 @@ void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t so
     RecordFileSet::Loan lent;
     if (current_.get() == &message) lent = RecordFileSet::Loan{current_, message.wireBytes()};
     FileSetEffects effects = writer_.write(plan.routed(), std::move(startRecords), namingFacts(), plan.newFileSet,
-                                           moreComing(), std::move(lent));
+                                           moreComing(), std::move(lent), BatchPing{.starts = newPing, .made = made});
     settleHeldPings();
-    countTaken(writer_.holdsRecords());
+    countTaken();
     carryOut(effects);
 }
 

@@ -205,8 +205,8 @@ private:
     void updateDiskStatus();
     // Once the bus has no more messages waiting: the records held back go into their files.
     void writeHeldWhenIdle();
-    // After a writer operation on the worker: pings counted recorded while their records were
-    // held back count as lost when a write failed meanwhile.
+    // After a writer operation on the worker: pings counted recorded that a failed write took
+    // out of the files again count as lost with it.
     void settleHeldPings();
 
     StorageIF& storage_;
@@ -260,11 +260,9 @@ private:
     std::atomic<uint64_t> madeRecorded_{0};
     Guarded<std::string> lastRecordFiles_;
     std::atomic<uint64_t> pingsLostToRecordError_{0};
-    // Pings and made traces counted recorded whose records the writer still holds back, and
-    // the writer's failures seen so far (the worker's own).
-    uint64_t heldPings_ = 0;
-    uint64_t heldMade_ = 0;
-    uint64_t failuresSeen_ = 0;
+    // The writer's count of pings failed writes took out of the files, as far as counted here
+    // (the worker's own).
+    FileSetWriter::PingsCut cutSeen_;
 
     // Last: started once everything it uses is made, joined before any of it goes.
     std::thread thread_;

@@ -268,7 +268,7 @@ TEST_F(DiskPageProgramTest, ThePageAndTheReportNameTheFilesWrittenWhole) {
     EXPECT_EQ(platform::toNativePath(program.lastRecordFiles()), base + ".okd + .xtf + L.xtf");
 
     // Line "Line" recorded, then moved off the disk; recorded again under its name, XTF off.
-    // (On this model the XTF switch is that of the side-scan files; the sub-bottom's stays off.)
+    // (On this model the XTF switch is that of the sub-bottom's file and the side-scan ones alike.)
     const std::string line = (rec / "Line").string();
     auto recordLine = [&](bool xtf) {
         program.storage().modifyControl([&](StorageControl& c) {
@@ -279,7 +279,7 @@ TEST_F(DiskPageProgramTest, ThePageAndTheReportNameTheFilesWrittenWhole) {
         return waitProcessing([&] {
             pinger.step(now += 100);
             return program.storage().getStorageStatus().recordState == StorageStatus::kRecording &&
-                   text(*disk, D::RecordFileText) == line + ".okd" + (xtf ? " + L.xtf" : "");
+                   text(*disk, D::RecordFileText) == line + ".okd" + (xtf ? " + .xtf + L.xtf" : "");
         }) && ping(20);
     };
     auto stopLine = [&] {
@@ -297,8 +297,8 @@ TEST_F(DiskPageProgramTest, ThePageAndTheReportNameTheFilesWrittenWhole) {
     }
     for (const std::string& name : moved) std::filesystem::rename(rec / name, offloaded / name);
     std::sort(moved.begin(), moved.end());
-    EXPECT_EQ(moved, (std::vector<std::string>{"Line.okd", "LineL.xtf"})) << "the files the page named";
-    EXPECT_EQ(platform::toNativePath(program.lastRecordFiles()), line + ".okd + L.xtf");
+    EXPECT_EQ(moved, (std::vector<std::string>{"Line.okd", "Line.xtf", "LineL.xtf"})) << "the files the page named";
+    EXPECT_EQ(platform::toNativePath(program.lastRecordFiles()), line + ".okd + .xtf + L.xtf");
     ASSERT_TRUE(recordLine(false)) << text(*disk, D::RecordFileText);
     disk->refresh();
     EXPECT_EQ(text(*disk, D::RecordFileText), line + ".okd") << "the XTF file was the earlier line's";

@@ -187,69 +187,87 @@ TEST(QuorvaneTopside, RequestsTheNetworkCutsInThreeAreEachTakenWhole) {
 }
 
 // A folder the peer chose that filled before the recording began (checked when chosen, it had
-// room): the files are made there but their first bytes do not go in. The recording goes on in
-// the folder in force before the peer's, from its first ping, the empty files leave the peer's
-// folder, and what the status line shows (the failed peer's folder) and the peer reads (record
-// state, name) say so. It stopped with "Insufficient Space" and every ping lost until the
-// operator moved the folder back.
-TEST(QuorvaneTopside, APeersFolderThatFilledBeforeTheFirstWriteRecordsInTheFolderBefore) {
-    standin::SonarStandin sonar({.model = {.sonarType = 1}});
-    ASSERT_TRUE(sonar.start());
-    test::TempDir tmp;
-    const std::string folder = (tmp.path() / "program").string();
-    const std::filesystem::path records = tmp.path() / "rec";
-    const std::filesystem::path peers = tmp.path() / "peer";
-    std::filesystem::create_directories(records);
-    std::filesystem::create_directories(peers);
-    constexpr int kType = 4;
-    const std::string startupFile = test::writeProgramFiles(
-        folder, kType,
-        test::sonarLinkSettings(sonar.commandPort(), sonar.dataPort()) + "[Storage]\nRecordDir=" + records.string() +
-            "\n");
-    // The peer's folder fills once it was chosen: every write into it then finds no room.
-    auto full = std::make_shared<std::atomic<bool>>(false);
-    const std::string peersPrefix = peers.string() + "/";
-    ProgramOptions options{.startupFile = startupFile};
-    options.recordWriteRefusal = [full, peersPrefix](const std::string& path) {
-        return full->load() && path.rfind(peersPrefix, 0) == 0 ? ENOSPC : 0;
-    };
-    Program program(std::move(options));
-    program.setShutdownWait([](int64_t) {});
-    test::startWithoutWindows(program, kType, folder);
-    ASSERT_TRUE(configuredAndServing(program));
-    test::TopsidePeer peer(program.topsideLinks().commandPort(0), 0);
-    ASSERT_TRUE(peer.connect());
+// room): the files are made there but their first ping does not go in, whether nothing at all
+// fits or only what a file begins with (its start records). The recording goes on in the
+// folder in force before the peer's, from its first ping, the peer's folder keeps no file, and
+// what the status line shows (the failed peer's folder) and the peer reads (record state, name)
+// say so. It stopped with "Insufficient Space" and every ping lost until the operator moved the
+// folder back.
+TEST(QuorvaneTopside, APeersFolderWithNoRoomForTheFirstPingRecordsInTheFolderBefore) {
+    const struct {
+        const char* what;
+        size_t room;  // a write into the peer's folder below this many bytes still goes in
+    } rows[] = {{"no room at all", 0}, {"room for the start records only", 3000}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        standin::SonarStandin sonar({.model = {.sonarType = 1}});
+        ASSERT_TRUE(sonar.start());
+        test::TempDir tmp;
+        const std::string folder = (tmp.path() / "program").string();
+        const std::filesystem::path records = tmp.path() / "rec";
+        const std::filesystem::path peers = tmp.path() / "peer";
+        std::filesystem::create_directories(records);
+        std::filesystem::create_directories(peers);
+        constexpr int kType = 4;
+        const std::string startupFile = test::writeProgramFiles(
+            folder, kType,
+            test::sonarLinkSettings(sonar.commandPort(), sonar.dataPort()) + "[Storage]\nRecordDir=" + records.string() +
+                "\n");
+        // The peer's folder fills once it was chosen: a write into it then finds no room unless
+        // it is smaller than the row's room (the size of each write is told just before it).
+        auto full = std::make_shared<std::atomic<bool>>(false);
+        auto writing = std::make_shared<std::atomic<size_t>>(0);
+        auto letIn = std::make_shared<std::atomic<int>>(0);
+        const std::string peersPrefix = peers.string() + "/";
+        ProgramOptions options{.startupFile = startupFile};
+        options.recordWriteGate = [writing](size_t bytes) { writing->store(bytes); };
+        options.recordWriteRefusal = [full, writing, letIn, peersPrefix, room = row.room](const std::string& path) {
+            if (!full->load() || path.rfind(peersPrefix, 0) != 0) return 0;
+            if (writing->load() >= room) return ENOSPC;
+            letIn->fetch_add(1);
+            return 0;
+        };
+        Program program(std::move(options));
+        program.setShutdownWait([](int64_t) {});
+        test::startWithoutWindows(program, kType, folder);
+        ASSERT_TRUE(configuredAndServing(program));
+        test::TopsidePeer peer(program.topsideLinks().commandPort(0), 0);
+        ASSERT_TRUE(peer.connect());
 
-    std::vector<uint8_t> folderBody(256, 0);
-    std::memcpy(folderBody.data(), peers.string().data(), peers.string().size());
-    EXPECT_FALSE(peer.ask(RecordFolderMessage, CommandSet, folderBody)) << "accepted: it had room";
-    ASSERT_EQ(program.storage().getStorageControl().recordDir, peers.string());
-    full->store(true);
+        std::vector<uint8_t> folderBody(256, 0);
+        std::memcpy(folderBody.data(), peers.string().data(), peers.string().size());
+        EXPECT_FALSE(peer.ask(RecordFolderMessage, CommandSet, folderBody)) << "accepted: it had room";
+        ASSERT_EQ(program.storage().getStorageControl().recordDir, peers.string());
+        full->store(true);
 
-    EXPECT_FALSE(peer.ask(RecordControlMessage, CommandSet, recordUnder("FullLine")));
-    EXPECT_FALSE(peer.askWord(PingEnableMessage, CommandSet, 1, {.subsystem = SubsystemSideScan0}));
-    const std::filesystem::path file = records / "FullLine.okd";
-    EXPECT_TRUE(test::waitUntil([&] {
-        program.sonar()->heartbeat();
-        std::error_code ec;
-        return std::filesystem::file_size(file, ec) > 0 && !ec && program.recordedPings().recorded >= 5;
-    })) << program.storage().getStorageStatus().statusText;
+        EXPECT_FALSE(peer.ask(RecordControlMessage, CommandSet, recordUnder("FullLine")));
+        EXPECT_FALSE(peer.askWord(PingEnableMessage, CommandSet, 1, {.subsystem = SubsystemSideScan0}));
+        const std::filesystem::path file = records / "FullLine.okd";
+        EXPECT_TRUE(test::waitUntil([&] {
+            program.sonar()->heartbeat();
+            std::error_code ec;
+            return std::filesystem::file_size(file, ec) > 0 && !ec && program.recordedPings().recorded >= 5;
+        })) << program.storage().getStorageStatus().statusText;
 
-    EXPECT_EQ(program.storage().getStorageStatus().recordState, StorageStatus::kRecording);
-    EXPECT_EQ(program.recordedPings().recordError, 0u) << "no ping lost to the full folder";
-    EXPECT_EQ(program.storage().getStorageControl().recordDir, records.string());
-    EXPECT_EQ(program.storage().peerRecordDirFailed(), peers.string()) << "the status line tells it";
-    EXPECT_TRUE(std::filesystem::is_empty(peers)) << "no empty file stays in the peer's folder";
-    // The file begins with a whole message: the write that failed went again, from its start.
-    std::ifstream in(file, std::ios::binary);
-    uint8_t marker[2] = {};
-    in.read(reinterpret_cast<char*>(marker), 2);
-    EXPECT_EQ(marker[0] | marker[1] << 8, 0x1601);
+        EXPECT_EQ(program.storage().getStorageStatus().recordState, StorageStatus::kRecording);
+        EXPECT_EQ(program.recordedPings().recordError, 0u) << "no ping lost to the full folder";
+        EXPECT_EQ(program.storage().getStorageControl().recordDir, records.string());
+        EXPECT_EQ(program.storage().peerRecordDirFailed(), peers.string()) << "the status line tells it";
+        EXPECT_TRUE(std::filesystem::is_empty(peers)) << "no file stays in the peer's folder";
+        if (row.room > 0) {
+            EXPECT_GT(letIn->load(), 0) << "the start records went in before the first ping did not";
+        }
+        // The file begins with a whole message: the write that failed went again, from its start.
+        std::ifstream in(file, std::ios::binary);
+        uint8_t marker[2] = {};
+        in.read(reinterpret_cast<char*>(marker), 2);
+        EXPECT_EQ(marker[0] | marker[1] << 8, 0x1601);
 
-    expectPeerReadsRecording(peer, "FullLine");
+        expectPeerReadsRecording(peer, "FullLine");
 
-    peer.close();
-    program.exit(startup::ExitKind::DontSaveSettings);
+        peer.close();
+        program.exit(startup::ExitKind::DontSaveSettings);
+    }
 }
 
 // An embedded program (type 69) beside the sonar, the remote topside program its peer, with a

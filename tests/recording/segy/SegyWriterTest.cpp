@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "common/messages/ByteFields.h"
 #include "recording/segy/SegyFloats.h"
@@ -535,6 +536,39 @@ TEST_F(SegyWriterTest, AHeaveBeyondTheRoomRaisesTheLimitForGood) {
     EXPECT_EQ(ibmToIeee(w.u32(w.traces[0].data, 4 * 268)), sampleValue(1, 1));
     // -1 m drops the first 67 samples.
     EXPECT_EQ(ibmToIeee(w.u32(w.traces[1].data, 0)), sampleValue(2, 67));
+}
+
+// The room grows a metre at a time and stays within the 1..10 m the setting holds, whatever
+// fraction it started from; a heave beyond the largest room keeps the largest room.
+TEST_F(SegyWriterTest, TheHeaveRoomGrowsWithinItsRange) {
+    struct Row {
+        float room;
+        float heave;
+        float grown;
+    };
+    const Row rows[] = {{9.5f, 9.8f, 10.0f}, {9.5f, 25.0f, 10.0f}, {2.5f, 3.0f, 3.5f}, {10.0f, 10.0f, 10.0f}};
+    int set = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "room " << row.room << " heave " << row.heave);
+        const std::string name = "Room" + std::to_string(++set);
+        recordSegy(name, [&row](StorageControl& c) {
+            c.segyHeaveCorrect = 1;
+            c.segyHeaveMaxMeters = row.room;
+        });
+        SonarMessagePtr m = sbPing(0, 1000, 1);
+        sonarDataHeader(*m)->startDepth = 0;
+        sonarDataHeader(*m)->validityFlags |= ValidHeave;
+        sonarDataHeader(*m)->heave = row.heave;
+        trace(std::move(m));
+        stopRecording();
+        idle();
+        EXPECT_FLOAT_EQ(storage.getStorageControl().segyHeaveMaxMeters, row.grown);
+        const SegyWalk w = walkSegyFile(path(name + ".sgy"));
+        ASSERT_EQ(w.traces.size(), 1u);
+        // 1000 samples at 20 us and the room's samples: 750 m of two-way travel a second.
+        const auto roomSamples = static_cast<uint32_t>(std::lround(row.grown / 750.0 * 50'000));
+        EXPECT_EQ(w.traces[0].samples, 1000u + roomSamples);
+    }
 }
 
 TEST_F(SegyWriterTest, ThreeChannelFilesWriteEnvelopeRealAndImaginaryTraces) {
