@@ -65,14 +65,15 @@ endif()
 # Precompiled headers: the standard library, Qt and GoogleTest are parsed once per tree instead
 # of once per file. Four donors, since a target takes only what it links: a library without
 # Qt must still fail to build when it includes Qt, and only tests see GoogleTest.
-# Off in the warnings check of the Release tree (scripts/test): the test programs are built and
-# run in the sanitizer trees, and the Release tree then builds what the demo and the
-# benchmarks need.
+# The test programs are off in the Release preset (the demo and the benchmarks need none);
+# scripts/test turns them on there to compile them once without precompiled headers.
 option(QV_BUILD_TESTS "Build the test programs and fuzz targets" ON)
 
 # Only with clang (the sanitizer trees): GCC 12 inlines the standard library from a
 # precompiled header differently and then reports false bounds warnings inside std::string,
-# which the Release tree's warnings check would take for ours.
+# which the Release tree's warnings check would take for ours. The precompiled headers also
+# hide an include a file forgot: the GCC Release tree, which has none, is where scripts/test
+# builds every file, the test programs too, to find such a file.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   option(QV_PCH "Precompile the standard, Qt and GoogleTest headers" ON)
 else()
