@@ -133,8 +133,9 @@ protected:
         // Where its placement puts it: a window placed before the window manager framed it is
         // placed once more when it is (drawn meanwhile). Without a window manager nothing
         // frames it.
-        if (check.windowManager())
+        if (check.windowManager()) {
             EXPECT_TRUE(waitProcessing([&] { return !ui::framePlacementPending(window); })) << name;
+        }
         QRect f = window.frameGeometry();
         // Qt may go on reading a frame the window manager has drawn as none (margins read before
         // the frame came): such a window is judged with the frame every framed window gets, the
