@@ -242,7 +242,10 @@ TEST_F(RecordBehindProgramTest, AHeldDiskIsSaidBeforeAnythingIsLeftOutAndTheExit
         for (const test::WalkedRecord& r : walk.records) inFiles += r.type == SonarDataMessage && r.channel == 0;
     }
     EXPECT_EQ(inFiles, counts.recorded);
-    EXPECT_EQ(counts.recorded + counts.beforeRecording, program.pingCounter().pings(SubsystemSideScan0));
+    // Every ping received is accounted for: pings still on their way when the exit stopped the
+    // recording count as after it.
+    EXPECT_EQ(counts.recorded + counts.beforeRecording + counts.afterRecording,
+              program.pingCounter().pings(SubsystemSideScan0));
 }
 
 }  // namespace
