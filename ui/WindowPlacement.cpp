@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QPointer>
+#include <QEvent>
 #include <QLayout>
+#include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSize>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -15,6 +18,8 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+
+#include "platform/Clock.h"
 
 namespace qv::ui {
 
@@ -82,19 +87,23 @@ QMargins placeFrame(QWidget& window, const QRect& frame) {
 // Waits for the window manager's frame around a window placed before it was framed, then puts
 // the frame on the rectangle once more with the margins it has, and goes once they hold. The
 // frame arrives without an event of the window's own when the manager keeps the client where it
-// was, so the keeper looks every few milliseconds, for a few seconds at most. The first margins
-// read may be those of a frame whose client position is not known yet (all of the border at its
-// right and bottom): the window is placed again whenever its margins change, until they have
-// held for a few looks.
+// was, so the keeper looks every few milliseconds, and gives up a few seconds after it began, by
+// the program's clock (looks come late on a busy machine: counted, they would last far longer).
+// The first margins read may be those of a frame whose client position is not known yet (all of
+// the border at its right and bottom): the window is placed again whenever its margins change,
+// until they have held for a few looks. A window that sizes itself meanwhile (a control shown,
+// a word gone) keeps its size: the frame goes to the rectangle's corner at the size the window
+// chose, not back to the size it was placed with.
 class FrameKeeper final : public QObject {
 public:
     static constexpr const char* kName = "frameKeeper";
     static constexpr int kLookMs = 50;
-    static constexpr int kLooks = 200;
     static constexpr int kSteadyLooks = 3;
 
-    FrameKeeper(QWidget& window, const QRect& frame) : QObject(&window), window_(&window), frame_(frame) {
+    FrameKeeper(QWidget& window, const QRect& frame)
+        : QObject(&window), window_(&window), frame_(frame), size_(window.size()), giveUp_(kFramePlacementGiveUpMs) {
         setObjectName(kName);
+        window.installEventFilter(this);
         timer_.setInterval(kLookMs);
         connect(&timer_, &QTimer::timeout, this, &FrameKeeper::look);
         timer_.start();
@@ -109,12 +118,27 @@ public:
         deleteLater();
     }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A resize the program makes (not the window manager's answer, nor this keeper's own)
+        // is the window's own size from now on. (A hidden window is told its size only as it
+        // shows: the change is taken from the size last seen.)
+        if (watched == window_ && event->type() == QEvent::Resize && !retired_) {
+            const QSize now = static_cast<const QResizeEvent*>(event)->size();
+            if (!event->spontaneous() && !placing_) frame_.setSize(frame_.size() + (now - size_));
+            size_ = now;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
 private:
     void look() {
         if (window_ && window_->isVisible()) {
             if (const QMargins margins = frameMarginsOf(*window_); !margins.isNull()) {
                 if (!placedWith_ || *placedWith_ != margins) {
+                    placing_ = true;
                     const QMargins placedWith = placeFrame(*window_, frame_);
+                    placing_ = false;
                     if (retired_) return;
                     placedWith_ = placedWith;
                     steadyLooks_ = 0;
@@ -124,15 +148,17 @@ private:
                 }
             }
         }
-        if (++looks_ >= kLooks) retire();  // no window manager frames this window
+        if (giveUp_.expired()) retire();  // no window manager frames this window
     }
 
     QPointer<QWidget> window_;
     QRect frame_;
+    QSize size_;  // the window's size when last seen
+    platform::Deadline giveUp_;
     QTimer timer_;
     std::optional<QMargins> placedWith_;
     int steadyLooks_ = 0;
-    int looks_ = 0;
+    bool placing_ = false;
     bool retired_ = false;
 };
 
@@ -354,7 +380,7 @@ void applyFramePlacement(QWidget& window, const WindowPlacementRecord& record) {
     if (window.isMinimized() || window.isMaximized()) window.showNormal();
     if (record.right > record.left && record.bottom > record.top) {
         for (QObject* earlier : window.findChildren<QObject*>(FrameKeeper::kName, Qt::FindDirectChildrenOnly))
-        static_cast<FrameKeeper*>(earlier)->retire();
+            static_cast<FrameKeeper*>(earlier)->retire();
         const QRect frame(record.left, record.top, record.right - record.left, record.bottom - record.top);
         const QMargins used = placeFrame(window, frame);
         // Not framed yet (not shown, or the window manager has not answered): once more when it is.

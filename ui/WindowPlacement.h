@@ -5,6 +5,7 @@
 
 #include <QMargins>
 #include <QRect>
+#include <cstdint>
 #include <vector>
 
 class QWidget;
@@ -38,11 +39,16 @@ void applyFramePlacement(QWidget& window, const settings::WindowPlacementRecord&
 // its frame is put on the rectangle again with the margins it got, so that it stands where it
 // was placed and not a border off it (past the screen's edge at its side), and again while the
 // margins it reads change as the frame settles. Replaces what an earlier placement noted;
-// nothing more for a window framed already.
+// nothing more for a window framed already. A window that changes its own size meanwhile keeps
+// it: its frame goes to the rectangle's corner at that size. Called once the window has the
+// rectangle (its own resizes are told from the placement's by then).
 void placeFrameAgainWhenFramed(QWidget& window, const QRect& frame);
 
 // True while a frame placement waits for the window manager's frame to place the window once
-// more (the window may still move and change size).
+// more (the window may still move and change size). It waits at most this long by the
+// program's clock, however often the event loop turns meanwhile: a window no window manager
+// frames (or whose frame Qt never reads) is left where it was placed.
+inline constexpr int64_t kFramePlacementGiveUpMs = 10'000;
 bool framePlacementPending(const QWidget& window);
 
 // The client rectangle of a frame rectangle with the frame's margins, moved where needed so

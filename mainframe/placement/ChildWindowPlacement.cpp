@@ -185,14 +185,15 @@ void ChildWindowPlacement::putFrame(QWidget& window, const QRect& frame, const Q
     // on some and the client area on others while the window is not framed yet). Where no frame
     // is known yet (neither window framed), by the frame's corner: the window manager then puts
     // the frame there, and the client area under its title bar. A window not framed yet is
-    // placed with the margins it is expected to get, and once more with those it gets.
-    ui::placeFrameAgainWhenFramed(window, frame);
+    // placed with the margins it is expected to get, and once more with those it gets (at the
+    // size it has then: a resize after this one is the window's own).
     if (margins.isNull()) {
         window.resize(frame.size());
         window.move(frame.topLeft());
-        return;
+    } else {
+        window.setGeometry(frame.marginsRemoved(margins));
     }
-    window.setGeometry(frame.marginsRemoved(margins));
+    ui::placeFrameAgainWhenFramed(window, frame);
 }
 
 std::vector<QRect> ChildWindowPlacement::openFrames(std::span<const ChildRow> rows,

@@ -132,9 +132,12 @@ protected:
         const QRect available = screen->availableGeometry();
         // Where its placement puts it: a window placed before the window manager framed it is
         // placed once more when it is (drawn meanwhile). Without a window manager nothing
-        // frames it.
+        // frames it. The placement waits for the frame at most its own time, begun before this
+        // wait: as long again for the event loop to turn on a busy machine.
         if (check.windowManager()) {
-            EXPECT_TRUE(waitProcessing([&] { return !ui::framePlacementPending(window); })) << name;
+            EXPECT_TRUE(waitProcessing([&] { return !ui::framePlacementPending(window); },
+                                       2 * ui::kFramePlacementGiveUpMs))
+                << name;
         }
         QRect f = window.frameGeometry();
         // Qt may go on reading a frame the window manager has drawn as none (margins read before
