@@ -11,8 +11,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -198,6 +200,57 @@ QRect freePlaceOnScreen(const QRect& frame, const std::vector<QRect>& keepClear,
     return f;
 }
 
+namespace {
+
+bool meetsAny(const QRect& place, const std::vector<QRect>& rects) {
+    return std::any_of(rects.begin(), rects.end(), [&](const QRect& r) { return r.intersects(place); });
+}
+
+std::vector<QRect> joined(std::initializer_list<const std::vector<QRect>*> lists) {
+    std::vector<QRect> all;
+    for (const std::vector<QRect>* list : lists) all.insert(all.end(), list->begin(), list->end());
+    return all;
+}
+
+// What a place covers of what the operator watches weighs twice what it covers of the others.
+std::vector<QRect> weighed(const KeepClearOf& keep) {
+    return joined({&keep.watched, &keep.watched, &keep.open});
+}
+
+int64_t coveredArea(const QRect& place, const std::vector<QRect>& rects) {
+    int64_t covered = 0;
+    for (const QRect& r : rects) {
+        const QRect met = r & place;
+        if (!met.isEmpty()) covered += int64_t{met.width()} * met.height();
+    }
+    return covered;
+}
+
+// The place that covers the least, the nearest to where the window was among equals.
+class LeastCovering {
+public:
+    explicit LeastCovering(QPoint from) : from_(from) {}
+    void offer(const QRect& place, int64_t covered) {
+        const int64_t dx = place.left() - from_.x();
+        const int64_t dy = place.top() - from_.y();
+        const int64_t distance = dx * dx + dy * dy;
+        if (!best_.isValid() || covered < covered_ || (covered == covered_ && distance < distance_)) {
+            best_ = place;
+            covered_ = covered;
+            distance_ = distance;
+        }
+    }
+    const QRect& best() const { return best_; }
+
+private:
+    QPoint from_;
+    QRect best_;
+    int64_t covered_ = 0;
+    int64_t distance_ = 0;
+};
+
+}  // namespace
+
 QRect leastCoveringPlace(const QRect& frame, const std::vector<QRect>& never, const std::vector<QRect>& rather,
                          const QRect& screen) {
     if (!screen.isValid()) return {};
@@ -223,29 +276,74 @@ QRect leastCoveringPlace(const QRect& frame, const std::vector<QRect>& never, co
     };
     usable(xs, screen.left(), lastX);
     usable(ys, screen.top(), lastY);
-    QRect best;
-    int64_t bestCovered = 0;
-    int64_t bestDistance = 0;
-    for (const int y : ys) {
+    LeastCovering least(frame.topLeft());
+    for (const int y : ys)
         for (const int x : xs) {
             const QRect place(QPoint(x, y), size);
-            if (std::any_of(never.begin(), never.end(), [&](const QRect& k) { return k.intersects(place); })) continue;
-            int64_t covered = 0;
-            for (const QRect& r : rather) {
-                const QRect met = r & place;
-                if (!met.isEmpty()) covered += int64_t{met.width()} * met.height();
-            }
-            const int64_t dx = x - frame.left();
-            const int64_t dy = y - frame.top();
-            const int64_t distance = dx * dx + dy * dy;
-            if (!best.isValid() || covered < bestCovered || (covered == bestCovered && distance < bestDistance)) {
-                best = place;
-                bestCovered = covered;
-                bestDistance = distance;
-            }
+            if (!meetsAny(place, never)) least.offer(place, coveredArea(place, rather));
         }
+    return least.best();
+}
+
+QRect placeClearOf(const QRect& frame, const KeepClearOf& keep, const QRect& screen) {
+    if (!screen.isValid()) return frame;
+    const std::vector<QRect> all = joined({&keep.never, &keep.watched, &keep.open});
+    if (screen.contains(frame) && !meetsAny(frame, all)) return frame;
+    const QRect free = freePlaceOnScreen(frame, all, screen);
+    if (!meetsAny(free, all)) return free;
+    // No place free of the windows open beside: one still clear of what is watched, over the
+    // least of them (never exactly on one of them).
+    if (const QRect place = leastCoveringPlace(frame, joined({&keep.never, &keep.watched}), keep.open, screen);
+        place.isValid())
+        return place;
+    return leastCoveringPlace(frame, keep.never, weighed(keep), screen);
+}
+
+QRect grownInPlace(const QRect& before, QSize size, const KeepClearOf& keep, const QRect& screen) {
+    if (!screen.isValid() || size.width() > screen.width() || size.height() > screen.height()) return {};
+    const std::vector<QRect> rather = weighed(keep);
+    // The positions on one axis where the grown window holds the one before (or, narrower on
+    // it, lies within it) and lies on the screen: those touching an edge of the range or of a
+    // rectangle to keep clear are all that need trying.
+    auto positions = [&](int start, int length, int grown, int first, int last, auto edges) {
+        const int lo = std::max(std::min(start, start + length - grown), first);
+        const int hi = std::min(std::max(start, start + length - grown), last + 1 - grown);
+        std::vector<int> at;
+        if (lo > hi) return at;
+        at = {start, start + length - grown, lo, hi};
+        for (const std::vector<QRect>* rects : {&keep.never, &keep.watched, &keep.open})
+            for (const QRect& r : *rects) {
+                const auto [low, high] = edges(r);
+                at.push_back(high + 1);
+                at.push_back(low - grown);
+            }
+        for (int& p : at) p = std::clamp(p, lo, hi);
+        std::sort(at.begin(), at.end());
+        at.erase(std::unique(at.begin(), at.end()), at.end());
+        return at;
+    };
+    const std::vector<int> xs = positions(before.left(), before.width(), size.width(), screen.left(), screen.right(),
+                                          [](const QRect& r) { return std::pair{r.left(), r.right()}; });
+    const std::vector<int> ys = positions(before.top(), before.height(), size.height(), screen.top(), screen.bottom(),
+                                          [](const QRect& r) { return std::pair{r.top(), r.bottom()}; });
+    LeastCovering least(before.topLeft());
+    for (const int y : ys)
+        for (const int x : xs) {
+            const QRect place(QPoint(x, y), size);
+            if (!meetsAny(place, keep.never)) least.offer(place, coveredArea(place, rather));
+        }
+    return least.best();
+}
+
+void keepAboveOthers(QWidget& window, bool above) {
+    if (window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == above) return;
+    // setWindowFlags would make the window anew; the flag on the native window is told to the
+    // window manager as it stands (and read when the window is mapped).
+    window.overrideWindowFlags(window.windowFlags().setFlag(Qt::WindowStaysOnTopHint, above));
+    if (QWindow* native = window.windowHandle()) {
+        native->setFlags(window.windowFlags());
+        if (above && window.isVisible()) window.raise();
     }
-    return best;
 }
 
 QRect tallestFreeBand(const std::vector<QRect>& never, const QRect& screen) {
