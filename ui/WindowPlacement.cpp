@@ -249,10 +249,10 @@ private:
     int64_t distance_ = 0;
 };
 
-}  // namespace
-
-QRect leastCoveringPlace(const QRect& frame, const std::vector<QRect>& never, const std::vector<QRect>& rather,
-                         const QRect& screen) {
+// leastCoveringPlace, a place whose corner is one of `taken` (exactly on a window open there,
+// which it would hide whole, its title bar and all) counting as covering itself once more.
+QRect leastCoveringAvoiding(const QRect& frame, const std::vector<QRect>& never, const std::vector<QRect>& rather,
+                            const std::vector<QPoint>& taken, const QRect& screen) {
     if (!screen.isValid()) return {};
     const QSize size = frame.size().boundedTo(screen.size());
     const int lastX = screen.right() + 1 - size.width();
@@ -269,6 +269,13 @@ QRect leastCoveringPlace(const QRect& frame, const std::vector<QRect>& never, co
             ys.push_back(r.top() - size.height());
         }
     }
+    // Off a taken corner by about a title bar's height, as a window manager cascades windows:
+    // where every edge is a taken corner, the place that shows the one below's title.
+    constexpr int kCascade = 30;
+    for (const QPoint& corner : taken) {
+        xs.push_back(corner.x() + kCascade);
+        ys.push_back(corner.y() + kCascade);
+    }
     auto usable = [](std::vector<int>& v, int first, int last) {
         for (int& x : v) x = std::clamp(x, first, last);
         std::sort(v.begin(), v.end());
@@ -280,9 +287,19 @@ QRect leastCoveringPlace(const QRect& frame, const std::vector<QRect>& never, co
     for (const int y : ys)
         for (const int x : xs) {
             const QRect place(QPoint(x, y), size);
-            if (!meetsAny(place, never)) least.offer(place, coveredArea(place, rather));
+            if (meetsAny(place, never)) continue;
+            const bool onAnother = std::find(taken.begin(), taken.end(), place.topLeft()) != taken.end();
+            least.offer(place, coveredArea(place, rather) +
+                                   (onAnother ? int64_t{place.width()} * place.height() : int64_t{0}));
         }
     return least.best();
+}
+
+}  // namespace
+
+QRect leastCoveringPlace(const QRect& frame, const std::vector<QRect>& never, const std::vector<QRect>& rather,
+                         const QRect& screen) {
+    return leastCoveringAvoiding(frame, never, rather, {}, screen);
 }
 
 QRect placeClearOf(const QRect& frame, const KeepClearOf& keep, const QRect& screen) {
@@ -293,10 +310,13 @@ QRect placeClearOf(const QRect& frame, const KeepClearOf& keep, const QRect& scr
     if (!meetsAny(free, all)) return free;
     // No place free of the windows open beside: one still clear of what is watched, over the
     // least of them (never exactly on one of them).
-    if (const QRect place = leastCoveringPlace(frame, joined({&keep.never, &keep.watched}), keep.open, screen);
+    std::vector<QPoint> taken;
+    for (const QRect& r : keep.open) taken.push_back(r.topLeft());
+    if (const QRect place =
+            leastCoveringAvoiding(frame, joined({&keep.never, &keep.watched}), keep.open, taken, screen);
         place.isValid())
         return place;
-    return leastCoveringPlace(frame, keep.never, weighed(keep), screen);
+    return leastCoveringAvoiding(frame, keep.never, weighed(keep), taken, screen);
 }
 
 QRect grownInPlace(const QRect& before, QSize size, const KeepClearOf& keep, const QRect& screen) {
