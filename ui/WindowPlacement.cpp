@@ -13,9 +13,11 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 namespace qv::ui {
@@ -212,9 +214,19 @@ std::vector<QRect> joined(std::initializer_list<const std::vector<QRect>*> lists
     return all;
 }
 
-// What a place covers of what the operator watches weighs twice what it covers of the others.
-std::vector<QRect> weighed(const KeepClearOf& keep) {
-    return joined({&keep.watched, &keep.watched, &keep.open});
+// Whether a place stands on the corner of another window: exactly there, or off it by no more
+// than the few pixels kept round what a window is placed clear of.
+bool onACorner(QPoint place, const std::vector<QPoint>& corners) {
+    constexpr int kSameCorner = 8;
+    return std::any_of(corners.begin(), corners.end(), [&](QPoint c) {
+        return std::abs(c.x() - place.x()) <= kSameCorner && std::abs(c.y() - place.y()) <= kSameCorner;
+    });
+}
+
+std::vector<QPoint> cornersOf(const std::vector<QRect>& rects) {
+    std::vector<QPoint> corners;
+    for (const QRect& r : rects) corners.push_back(r.topLeft());
+    return corners;
 }
 
 int64_t coveredArea(const QRect& place, const std::vector<QRect>& rects) {
@@ -226,18 +238,18 @@ int64_t coveredArea(const QRect& place, const std::vector<QRect>& rects) {
     return covered;
 }
 
-// The place that covers the least, the nearest to where the window was among equals.
+// The place that covers the least of what comes first, then the least of the rest, the nearest
+// to where the window was among equals.
 class LeastCovering {
 public:
     explicit LeastCovering(QPoint from) : from_(from) {}
-    void offer(const QRect& place, int64_t covered) {
+    void offer(const QRect& place, int64_t first, int64_t then) {
         const int64_t dx = place.left() - from_.x();
         const int64_t dy = place.top() - from_.y();
-        const int64_t distance = dx * dx + dy * dy;
-        if (!best_.isValid() || covered < covered_ || (covered == covered_ && distance < distance_)) {
+        const std::tuple<int64_t, int64_t, int64_t> score{first, then, dx * dx + dy * dy};
+        if (!best_.isValid() || score < score_) {
             best_ = place;
-            covered_ = covered;
-            distance_ = distance;
+            score_ = score;
         }
     }
     const QRect& best() const { return best_; }
@@ -245,14 +257,15 @@ public:
 private:
     QPoint from_;
     QRect best_;
-    int64_t covered_ = 0;
-    int64_t distance_ = 0;
+    std::tuple<int64_t, int64_t, int64_t> score_{};
 };
 
-// leastCoveringPlace, a place whose corner is one of `taken` (exactly on a window open there,
-// which it would hide whole, its title bar and all) counting as covering itself once more.
-QRect leastCoveringAvoiding(const QRect& frame, const std::vector<QRect>& never, const std::vector<QRect>& rather,
-                            const std::vector<QPoint>& taken, const QRect& screen) {
+// leastCoveringPlace, what it covers of `first` before what it covers of `rather`; a place
+// whose corner is one of `taken` (exactly on a window open there, which it would hide whole,
+// its title bar and all) counting as covering its own area once more of each: as bad as
+// hiding that much of what is watched.
+QRect leastCoveringAvoiding(const QRect& frame, const std::vector<QRect>& never, const std::vector<QRect>& first,
+                            const std::vector<QRect>& rather, const std::vector<QPoint>& taken, const QRect& screen) {
     if (!screen.isValid()) return {};
     const QSize size = frame.size().boundedTo(screen.size());
     const int lastX = screen.right() + 1 - size.width();
@@ -261,7 +274,7 @@ QRect leastCoveringAvoiding(const QRect& frame, const std::vector<QRect>& never,
     // lines, and where the window is now, are all the places to try.
     std::vector<int> xs{frame.left(), screen.left(), lastX};
     std::vector<int> ys{frame.top(), screen.top(), lastY};
-    for (const std::vector<QRect>* rects : {&never, &rather}) {
+    for (const std::vector<QRect>* rects : {&never, &first, &rather}) {
         for (const QRect& r : *rects) {
             xs.push_back(r.right() + 1);
             xs.push_back(r.left() - size.width());
@@ -288,9 +301,9 @@ QRect leastCoveringAvoiding(const QRect& frame, const std::vector<QRect>& never,
         for (const int x : xs) {
             const QRect place(QPoint(x, y), size);
             if (meetsAny(place, never)) continue;
-            const bool onAnother = std::find(taken.begin(), taken.end(), place.topLeft()) != taken.end();
-            least.offer(place, coveredArea(place, rather) +
-                                   (onAnother ? int64_t{place.width()} * place.height() : int64_t{0}));
+            const bool onAnother = onACorner(place.topLeft(), taken);
+            const int64_t hidden = onAnother ? int64_t{place.width()} * place.height() : int64_t{0};
+            least.offer(place, coveredArea(place, first) + hidden, coveredArea(place, rather) + hidden);
         }
     return least.best();
 }
@@ -299,7 +312,7 @@ QRect leastCoveringAvoiding(const QRect& frame, const std::vector<QRect>& never,
 
 QRect leastCoveringPlace(const QRect& frame, const std::vector<QRect>& never, const std::vector<QRect>& rather,
                          const QRect& screen) {
-    return leastCoveringAvoiding(frame, never, rather, {}, screen);
+    return leastCoveringAvoiding(frame, never, {}, rather, {}, screen);
 }
 
 QRect placeClearOf(const QRect& frame, const KeepClearOf& keep, const QRect& screen) {
@@ -310,18 +323,16 @@ QRect placeClearOf(const QRect& frame, const KeepClearOf& keep, const QRect& scr
     if (!meetsAny(free, all)) return free;
     // No place free of the windows open beside: one still clear of what is watched, over the
     // least of them (never exactly on one of them).
-    std::vector<QPoint> taken;
-    for (const QRect& r : keep.open) taken.push_back(r.topLeft());
+    const std::vector<QPoint> taken = cornersOf(keep.open);
     if (const QRect place =
-            leastCoveringAvoiding(frame, joined({&keep.never, &keep.watched}), keep.open, taken, screen);
+            leastCoveringAvoiding(frame, joined({&keep.never, &keep.watched}), {}, keep.open, taken, screen);
         place.isValid())
         return place;
-    return leastCoveringAvoiding(frame, keep.never, weighed(keep), taken, screen);
+    return leastCoveringAvoiding(frame, keep.never, keep.watched, keep.open, taken, screen);
 }
 
 QRect grownInPlace(const QRect& before, QSize size, const KeepClearOf& keep, const QRect& screen) {
     if (!screen.isValid() || size.width() > screen.width() || size.height() > screen.height()) return {};
-    const std::vector<QRect> rather = weighed(keep);
     // The positions on one axis where the grown window holds the one before (or, narrower on
     // it, lies within it) and lies on the screen: those touching an edge of the range or of a
     // rectangle to keep clear are all that need trying.
@@ -346,11 +357,14 @@ QRect grownInPlace(const QRect& before, QSize size, const KeepClearOf& keep, con
                                           [](const QRect& r) { return std::pair{r.left(), r.right()}; });
     const std::vector<int> ys = positions(before.top(), before.height(), size.height(), screen.top(), screen.bottom(),
                                           [](const QRect& r) { return std::pair{r.top(), r.bottom()}; });
+    const std::vector<QPoint> taken = cornersOf(keep.open);
     LeastCovering least(before.topLeft());
     for (const int y : ys)
         for (const int x : xs) {
             const QRect place(QPoint(x, y), size);
-            if (!meetsAny(place, keep.never)) least.offer(place, coveredArea(place, rather));
+            // Never exactly on another window: that one would be hidden whole.
+            if (!meetsAny(place, keep.never) && !onACorner(place.topLeft(), taken))
+                least.offer(place, coveredArea(place, keep.watched), coveredArea(place, keep.open));
         }
     return least.best();
 }

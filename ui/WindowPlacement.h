@@ -79,15 +79,15 @@ struct KeepClearOf {
 // Where a window whose frame rectangle is `frame` goes on the screen's available area: where it
 // is when that meets none of `keep`; else the first free place (freePlaceOnScreen); where none
 // is free, the place clear of `never` and `watched` that covers the least of `open`; else the
-// one clear of `never` that covers the least of `watched` (counted twice) and `open`. Invalid
-// where every place meets `never`.
+// one clear of `never` that covers the least of `watched`, and then of `open`. A place exactly
+// on an open window counts as covering it twice. Invalid where every place meets `never`.
 QRect placeClearOf(const QRect& frame, const KeepClearOf& keep, const QRect& screen);
 
 // Where a window that grew by itself goes: `before` its frame rectangle before it grew, `size`
 // its frame's size now. It keeps its place, grown where there is room: the grown rectangle
 // holds the one before (what lay under the pointer stays under it), lies whole on the screen,
-// meets none of `keep.never` and covers the least of `keep.watched` (counted twice) and
-// `keep.open`, its top left corner kept where that is as good. Invalid where no such place is
+// meets none of `keep.never`, is not exactly on one of `keep.open` and covers the least of
+// `keep.watched`, then of `keep.open`, its top left corner kept where that is as good. Invalid where no such place is
 // (the window is then placed as one that opens).
 QRect grownInPlace(const QRect& before, QSize size, const KeepClearOf& keep, const QRect& screen);
 

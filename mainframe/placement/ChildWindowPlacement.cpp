@@ -1,6 +1,7 @@
 #include "mainframe/placement/ChildWindowPlacement.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
@@ -168,7 +169,18 @@ void ChildWindowPlacement::placeGrown(QWidget& window, QSize before) {
     const QMargins margins = expectedFrameMargins(window);
     const QRect frame = window.geometry().marginsAdded(margins);
     const QRect was(frame.topLeft(), before.grownBy(margins));
-    const QRect place = ui::grownInPlace(was, frame.size(), keepClearOf(window), screen->availableGeometry());
+    const ui::KeepClearOf keep = keepClearOf(window);
+    QRect place = ui::grownInPlace(was, frame.size(), keep, screen->availableGeometry());
+    const QPoint pointer = QCursor::pos();
+    if (!was.contains(pointer)) {
+        // Not under the pointer (filled just after it showed): grown over what is watched, it
+        // goes where a window that opens goes.
+        if (std::any_of(keep.watched.begin(), keep.watched.end(), [&](const QRect& r) { return r.intersects(place); }))
+            place = QRect();
+    } else if (!place.isValid()) {
+        // No room for it holding all it was: holding the point under the pointer at least.
+        place = ui::grownInPlace(QRect(pointer, QSize(1, 1)), frame.size(), keep, screen->availableGeometry());
+    }
     if (!place.isValid()) {
         placeClearOfParts(window);
         return;

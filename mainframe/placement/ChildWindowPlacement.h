@@ -89,8 +89,10 @@ public:
     void placeClearOfParts(QWidget& window);
     // A window shown beside the frame grew by itself from the client size `before`: it grows
     // where it stands, holding the rectangle it had, where that lies on the screen clear of the
-    // frame's bars (covering the least of the readouts, waterfalls and windows beside), else it
-    // is placed as one that opens.
+    // frame's bars (covering the least of the readouts, waterfalls and windows beside); one
+    // under the pointer with no such room holds at least the point under the pointer. Else,
+    // and where one not under the pointer would grow over what is watched, it is placed as one
+    // that opens.
     void placeGrown(QWidget& window, QSize before);
 
 private:
