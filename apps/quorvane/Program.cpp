@@ -37,6 +37,7 @@
 #include "dialogs/serial/SerialDialogs.h"
 #include "dialogs/sonar/SonarDialogs.h"
 #include "dialogs/sonar/SonarDialogInstall.h"
+#include "display/window/ControlBarComposition.h"
 #include "display/window/ControlPageId.h"
 #include "display/window/DisplayWindow.h"
 #include "display/document/CSubBottomData.h"
@@ -125,6 +126,7 @@ Program::~Program() {
     if (signalNotifier_) platform::TerminationSignals::uninstall();
     // The windows read the subsystems: they go first, then every member in reverse order.
     closeDisplays();
+    sonar_.setSubBottomTransmitPermission({});
     frontEnd_.reset();
     frame_.reset();
     configuration_.setAuvTargets(nullptr);
@@ -676,6 +678,14 @@ bool Program::createDisplayWindow() {
     displays_ = std::make_unique<DisplayWindowAssembly>(std::move(services));
     // A page that cannot be made has ended the program already.
     if (!displays_->create(frame_->clientArea(), app_.noSaveMode != 0)) return false;
+    // Where the control bar switches the sub-bottom, the main window's permission to transmit
+    // (a pulse the sonar offers, the hydrophone choice settled) is the facade's to follow.
+    const ControlBarComposition composition = controlBarComposition(app_.systemType.load(), app_.noSaveMode != 0);
+    if (composition.has(ControlPageId::TransmitSB) || composition.has(ControlPageId::TransmitSBPP)) {
+        sonar_.setSubBottomTransmitPermission([this] {
+            return !frame_ || (frame_->transmitControlsFlag() != 0 && frame_->secondTransmitFlag() != 0);
+        });
+    }
     framedDisplays_ = std::make_unique<AssemblyDisplayWindow>(*displays_);
     frame_->setDisplayWindow(framedDisplays_.get());
     // The frame's periodic update runs on its own timer from here on.

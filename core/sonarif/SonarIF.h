@@ -195,6 +195,11 @@ public:
         else
             return std::forward<Post>(post)();
     }
+    // The main window's permission to switch the sub-bottom (slot 0) on, on the types whose
+    // control bar switches it; none: no such rule. Each heartbeat reads it; when it is
+    // withdrawn the sub-bottom stops transmitting, whether or not a page shows it. User-
+    // interface thread, like the heartbeat.
+    void setSubBottomTransmitPermission(std::function<bool()> allowed);
     // Whether a change asked for a send that has not run yet. Any thread.
     bool sendPending() const { return sendAsked_.load(); }
     // Heartbeat passes run so far. Any thread.
@@ -266,6 +271,10 @@ private:
                         const TriggerSelection& trigger) const;
     void reselectOnRateChange();
     void refreshLocalSystemInfo(const SubsystemConfig& slot1);
+    // The heartbeat's rules on the records before it sends: the sub-bottom off once its
+    // permission was withdrawn; both frequencies of a dual-frequency sonar in one survey mode.
+    void followSubBottomPermission();
+    void keepDualFrequencyMode();
 
     SonarIFDeps deps_;
     std::atomic<SonarConnection> connection_{SonarConnection::Down};
@@ -291,6 +300,8 @@ private:
     std::optional<NavigationOverride> lastNavigation_;
     std::array<std::array<float, kSonarChannelCount>, kSonarSlotCount> lastPulsePower_{};
     std::array<float, kSonarSlotCount> lastOverallPower_{};
+    std::function<bool()> subBottomAllowed_;
+    bool subBottomWasAllowed_ = true;
 };
 
 }  // namespace qv

@@ -36,6 +36,7 @@
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/apps/quorvane/ProgramStart.h"
 #include "tests/recording/playback/PlaybackTestSupport.h"
 #include "tests/recording/processor/OkdWalker.h"
 #include "tests/support/TempDir.h"
@@ -167,6 +168,45 @@ TEST_F(DiskPageProgramTest, RecordedFromStartUpStoppedAndPlayedBackThroughThePag
     EXPECT_EQ(program.storage().getStorageControl().playbackCommand, PlaybackStop);
     EXPECT_EQ(disk->page().playbackState(), D::PlaybackStopped);
 
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// With no window made (no page shown, none hidden), a playback that ends and one that fails
+// are stopped by the player: the command in force says stop, no playback is counted, and the
+// state tells how it ended.
+TEST_F(DiskPageProgramTest, WithNoPageAPlaybackIsStoppedAtItsEndAndAfterItsError) {
+    const std::string folder = tmp.path().string();
+    test::Bytes pings;
+    for (int i = 0; i < 5; ++i) test::append(pings, test::pingBytes(SubsystemSideScan0, 0, i + 1));
+    test::writeFile(folder + "/pings.okd", pings);
+    Program program(ProgramOptions{.startupFile = test::writeProgramFiles(folder, 27, "[Message]\nEnableNetworkIO=0\n")});
+    program.setShutdownWait([](int64_t) {});
+    test::startWithoutWindows(program, 27, folder);
+    ASSERT_EQ(program.displays(), nullptr);
+    struct Row {
+        const char* file;
+        int32_t state;
+    };
+    for (const Row& r : {Row{"pings.okd", StorageStatus::kPlaybackEnded}, Row{"missing.okd", StorageStatus::kPlaybackError},
+                         Row{"pings.okd", StorageStatus::kPlaybackEnded}}) {
+        SCOPED_TRACE(r.file);
+        const uint64_t opens = program.storage().getStorageStatus().playbackOpens;
+        program.storage().modifyControl([&](StorageControl& c) {
+            c.playbackDir = folder;
+            c.playbackFile = r.file;
+            c.playList[0] = r.file;
+            c.playListMode = 0;
+            c.playListCount = 1;
+            c.playbackSpeed = 100000;
+            c.playbackCommand = PlaybackPlay;
+        });
+        ASSERT_TRUE(waitProcessing([&] {
+            const StorageStatus status = program.storage().getStorageStatus();
+            return status.playbackOpens > opens && status.playbackState == r.state;
+        }, 30'000)) << program.storage().getStorageStatus().playbackState;
+        EXPECT_EQ(program.storage().getStorageControl().playbackCommand, PlaybackStop);
+        EXPECT_FALSE(program.storage().isPlayback());
+    }
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

@@ -360,6 +360,39 @@ TEST_F(PagesProgramTest, APulseTheSonarNoLongerOffersSwitchesTheHiddenSubBottomO
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 
+// The demo's type 75: a transmit level stepped on the shown sub-bottom tab is stored as it is
+// stepped, so the tab switched away a moment later leaves nothing unstored, and the sonar's
+// record keeps it while the tab stays hidden.
+TEST_F(PagesProgramTest, ASteppedSubBottomLevelIsStoredBeforeTheTabIsSwitched) {
+    standin::SonarStandin sonar(twoPulseSonar());
+    ASSERT_TRUE(sonar.start());
+    writeConfiguredPulseSettings(sonar);
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    DisplayWindow* window = program.displays()->window();
+    auto* page = dynamic_cast<ControlBarPageWidget*>(window->core().controlBar().page(ControlPageId::TransmitSB));
+    ASSERT_NE(page, nullptr);
+    QTabWidget* sheet = window->controlSheet();
+    sheet->setCurrentWidget(page);
+    ASSERT_TRUE(waitProcessing([&] { return page->isShown(); }));
+    const float before = program.sonar()->getSubsystemConfig(0).PulsePower[0];
+    auto* spin = qobject_cast<ui::StepArrows*>(page->control(proppageTransmitSB::LevelSpin));
+    ASSERT_NE(spin, nullptr);
+    const bool up = before <= 50;
+    for (int i = 0; i < 3; ++i) (up ? spin->upArrow() : spin->downArrow())->click();
+    const float stepped = before + (up ? 3.0f : -3.0f);
+    sheet->setCurrentIndex(sheet->indexOf(page) == 0 ? 1 : 0);
+    EXPECT_FLOAT_EQ(program.sonar()->getSubsystemConfig(0).PulsePower[0], stepped);
+    // Some display ticks with the tab hidden: still stored, the page took nothing back.
+    const uint64_t passes = program.sonar()->heartbeatPasses();
+    ASSERT_TRUE(waitProcessing([&] { return program.sonar()->heartbeatPasses() >= passes + 20; }));
+    EXPECT_FALSE(page->isShown());
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(program.sonar()->getSubsystemConfig(0).PulsePower[i], stepped) << i;
+
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
 // The demo's type 75 with its low frequency switched on at the toolbar: the Sidescan Control
 // page's signal meter and frequencies show what the stand-in's pings carry (the low band of
 // 95 to 105 kHz and a signal above 0 on both sides), not the zeros of a page fed nothing.

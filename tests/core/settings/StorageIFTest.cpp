@@ -264,6 +264,36 @@ TEST_F(StorageIFTest, IsPlaybackFollowsCommandAndFlag) {
     EXPECT_FALSE(storage.isPlayback());
 }
 
+// A recorder error stops the record command as the report arrives, through either way the
+// recorder publishes, with no window involved; other reports leave a recording on.
+TEST_F(StorageIFTest, ARecorderErrorStopsTheRecordCommandAsItIsReported) {
+    struct Row {
+        const char* what;
+        int32_t recordState;
+        bool whole;  // published whole (setStorageStatus) or by fields (modifyStatus)
+        int32_t want;
+    };
+    const Row rows[] = {
+        {"error, whole", StorageStatus::kRecordError, true, RecordCommandStop},
+        {"error, by fields", StorageStatus::kRecordError, false, RecordCommandStop},
+        {"recording", StorageStatus::kRecording, false, RecordCommandRecord},
+        {"stopped", StorageStatus::kRecordStopped, true, RecordCommandRecord},
+    };
+    for (const Row& r : rows) {
+        storage.modifyControl([](StorageControl& c) { c.setRecordCommand(true, false, 0); });
+        ASSERT_EQ(storage.getStorageControl().recordCommand, RecordCommandRecord) << r.what;
+        if (r.whole) {
+            StorageStatus status = storage.getStorageStatus();
+            status.recordState = r.recordState;
+            storage.setStorageStatus(status);
+        } else {
+            storage.modifyStatus([&](StorageStatus& status) { status.recordState = r.recordState; });
+        }
+        EXPECT_EQ(storage.getStorageControl().recordCommand, r.want) << r.what;
+        storage.modifyStatus([](StorageStatus& status) { status.recordState = StorageStatus::kRecordStopped; });
+    }
+}
+
 // The first reader loads the section; a change made meanwhile on another thread is never
 // overwritten by that load (every increment below survives), and the load is counted once.
 TEST_F(StorageIFTest, TheFirstReadLoadsOnceAndNeverOverwritesAChangeMadeMeanwhile) {
