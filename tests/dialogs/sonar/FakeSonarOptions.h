@@ -2,6 +2,8 @@
 // A sonar for the sonar configuration dialogs' models: what it reports is set by the test, and
 // everything the dialogs change or send is written to one log, in order.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <memory>
