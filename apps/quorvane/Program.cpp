@@ -71,6 +71,8 @@ Program::Program(Options options)
     multicastSensors_.setRefusals(&ownListeners_.refusals());
     sonar_.attach(network_.commandBus());
     systemInfo_.attachTransmitState(&sonar_.transmitState());
+    // The pending serial records the sonar reports go through the facade's one door.
+    systemInfo_.store().setCommands(&sonar_.commandsAfterChanges());
     network_.preprocessor().setEngineStatusReceiver(&engineStatus_);
     // Nobody can answer the toolkit's file dialog on the offscreen platform: there the choice
     // counts as cancelled unless a test scripts one.
@@ -340,7 +342,7 @@ void Program::createMainFrame() {
     health_ = installSonarHealth(*frame_, sonarHealthServices());
     // The sonar dialogs: "Advanced Sonar Controls", "External Device Controls", "&Trigger".
     installSonarControlDialogs(windows, {.sonar = sonar_,
-                                         .commands = sonarCommands_,
+                                         .commands = sonar_.commandsAfterChanges(),
                                          .diag = diagInterface_,
                                          .externalKavrin = [this] { return frameFlags_.externalKavrin(); },
                                          .systemType = systemType});
@@ -810,7 +812,7 @@ void Program::postPingOff() {
 
 bool Program::postPingOffTo(uint8_t subsystem) {
     const std::array<uint8_t, 4> off{};
-    return sonarCommands_.postSonarCommand(PingEnableMessage, CommandSet, subsystem, 0, off) == 0;
+    return sonar_.commandsAfterChanges().post(PingEnableMessage, CommandSet, subsystem, 0, off) == 0;
 }
 
 void Program::retryPingOff() {

@@ -45,6 +45,11 @@ SonarIF::SonarIF(const SonarIFDeps& deps) : deps_(deps) {
     controller_ = std::make_unique<SonarController>(c);
 }
 
+int SonarIF::postAfterChanges(uint16_t type, uint8_t commandType, uint8_t subsystem, uint8_t channel,
+                              std::span<const uint8_t> body) {
+    return sendAskedThen([&] { return deps_.commands.postSonarCommand(type, commandType, subsystem, channel, body); });
+}
+
 SonarIF::~SonarIF() {
     if (commandBus_) commandBus_->removeObserver(controller_.get());
 }

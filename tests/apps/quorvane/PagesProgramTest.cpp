@@ -18,7 +18,7 @@
 #include "apps/quorvane/Program.h"
 #include "pages/PropPageNavFileControl.h"
 #include "common/messages/MessageTypes.h"
-#include "core/sonar/NetworkSonarCommands.h"
+#include "core/netmgr/NetworkManager.h"
 #include "display/window/ControlPageWidget.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "pages/ControlBarPageWidget.h"
@@ -173,14 +173,13 @@ TEST_F(PagesProgramTest, ARangeTypedOnTheTransmitPageReachesTheSonar) {
         }
         return out;
     };
-    NetworkSonarCommands commands(program.network());
     auto marker = [&] { return sonar.receivedCount(SonarPort::Command, ExtendedStatusMessage); };
     // Everything the program posted so far has reached the sonar: the facade's send of what
     // the page asked for runs first, then a marker follows it.
     auto drain = [&] {
         if (!waitProcessing([&] { return !program.sonar()->sendPending(); })) return false;
         const size_t before = marker();
-        commands.postSonarCommand(ExtendedStatusMessage, CommandGet, 99, 0, {});
+        program.network().postSonarCommand({}, ExtendedStatusMessage, 0, CommandGet, 99);
         return waitProcessing([&] { return marker() > before; });
     };
     // The display ticks run the connect sequence: the whole configuration goes out once.

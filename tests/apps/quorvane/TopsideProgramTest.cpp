@@ -30,7 +30,7 @@
 #include "tests/support/TopsidePeer.h"
 #include "tests/support/StandinLinks.h"
 #include "tests/support/Wait.h"
-#include "core/sonar/NetworkSonarCommands.h"
+#include "core/netmgr/NetworkManager.h"
 
 namespace qv {
 namespace {
@@ -296,11 +296,10 @@ TEST(QuorvaneTopside, AnEmbeddedProgramPassesThePeersPulsePowerOnAfterApplyingIt
     ASSERT_EQ(facade.getSubsystemConfig(1).OverallPulsePower, 50.0f);
     ASSERT_TRUE(waitProcessing([&] { return facade.connection() == SonarConnection::Configured; }));
     // Everything posted so far has reached the sonar once a marker posted behind it has.
-    NetworkSonarCommands commands(program.network());
     auto drain = [&] {
         if (!waitProcessing([&] { return !facade.sendPending(); })) return false;
         const size_t before = test::markersReceived(sonar);
-        commands.postSonarCommand(ExtendedStatusMessage, CommandGet, test::kMarkerSubsystem, 0, {});
+        program.network().postSonarCommand({}, ExtendedStatusMessage, 0, CommandGet, test::kMarkerSubsystem);
         return waitProcessing([&] { return test::markersReceived(sonar) > before; });
     };
     ASSERT_TRUE(drain());

@@ -214,7 +214,7 @@ public:
             return false;
         // What the connect sequence sent has reached the sonar: a query posted behind it has.
         const size_t markers = sonarReceived(ExtendedStatusMessage, kMarkerSubsystem);
-        commands->postSonarCommand(ExtendedStatusMessage, CommandGet, kMarkerSubsystem, 0, {});
+        network->postSonarCommand({}, ExtendedStatusMessage, 0, CommandGet, kMarkerSubsystem);
         return waitUntil([&] { return sonarReceived(ExtendedStatusMessage, kMarkerSubsystem) > markers; });
     }
 
