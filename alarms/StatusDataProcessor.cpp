@@ -86,7 +86,7 @@ void StatusDataProcessor::evaluateAlarms(const SonarDataHeader& header) {
     // A depth the readouts call unknown sounds no alarm.
     const DepthRule rule = depthRule_ ? depthRule_() : DepthRule::Reported;
     if (const std::optional<double> depth =
-            knownDepth(rule, header.depth / 1000.0, (header.validityFlags & (ValidPressure | ValidDepth)) != 0)) {
+            knownDepth(rule, header.depth / 1000.0, depthMeasured(header.validityFlags))) {
         if (s.depthEnable && *depth > s.depthLevel) raise(AlarmDepth, s.depthAudible);
         if (s.minDepthEnable && *depth < s.minDepthLevel) raise(AlarmDepth, s.minDepthAudible);
     }

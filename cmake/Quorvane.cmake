@@ -65,14 +65,15 @@ endif()
 # Precompiled headers: the standard library, Qt and GoogleTest are parsed once per tree instead
 # of once per file. Four donors, since a target takes only what it links: a library without
 # Qt must still fail to build when it includes Qt, and only tests see GoogleTest.
-# Off in the warnings check of the Release tree (scripts/test): the test programs are built and
-# run in the sanitizer trees, and the Release tree then builds what the demo and the
-# benchmarks need.
+# The test programs are off in the Release preset (the demo and the benchmarks need none);
+# scripts/test turns them on there to compile them once without precompiled headers.
 option(QV_BUILD_TESTS "Build the test programs and fuzz targets" ON)
 
 # Only with clang (the sanitizer trees): GCC 12 inlines the standard library from a
 # precompiled header differently and then reports false bounds warnings inside std::string,
-# which the Release tree's warnings check would take for ours.
+# which the Release tree's warnings check would take for ours. The precompiled headers also
+# hide an include a file forgot: the GCC Release tree, which has none, is where scripts/test
+# builds every file, the test programs too, to find such a file.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   option(QV_PCH "Precompile the standard, Qt and GoogleTest headers" ON)
 else()
@@ -198,6 +199,15 @@ function(qv_add_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 endfunction()
 
+# The Release tree compiles the test programs and fuzz targets to check them (each file with only
+# what it includes, GCC's warnings), not to run them: unoptimised, they compile in a little more
+# than half the time. The program's own libraries keep the tree's optimisation.
+function(_qv_compile_check_only target)
+  if(NOT QV_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 function(qv_add_test name)
   cmake_parse_arguments(A "QT;TSAN" "LABEL" "SOURCES;DEPS;ARGS" ${ARGN})
   if((QV_TSAN_ONLY AND NOT A_TSAN) OR NOT QV_BUILD_TESTS)
@@ -221,6 +231,7 @@ function(qv_add_test name)
     _qv_reuse_headers(${name} qv_pch_test)
   endif()
   _qv_link(${name} PRIVATE DEPS ${A_DEPS} test_support GTest::gtest GTest::gmock ${qt})
+  _qv_compile_check_only(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name} ${A_ARGS})
   _qv_test_properties(${name} ${A_LABEL})
@@ -284,6 +295,7 @@ function(qv_add_fuzzer name)
   endif()
   add_executable(${name} ${A_SOURCES})
   _qv_link(${name} PRIVATE DEPS ${A_DEPS})
+  _qv_compile_check_only(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
   set(seeddir "")
   if(A_SEEDS)

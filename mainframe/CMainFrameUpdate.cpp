@@ -143,19 +143,25 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     // A dialog that grows by itself once shown (its list filled by the sonar's answer, a longer
     // text) is placed again: grown where it was, it may reach over the status lines. One the
     // operator makes larger (a resize the window manager reports) stays as it is made.
+    // It grows where it stands, where there is room: moved elsewhere, the next click meant for it
+    // would go to what lies there now.
     const bool shown = event->type() == QEvent::Show;
-    const bool grown = event->type() == QEvent::Resize && !event->spontaneous() &&
-                       [&] {
-                           const auto* resize = static_cast<const QResizeEvent*>(event);
-                           return resize->size().width() > resize->oldSize().width() ||
-                                  resize->size().height() > resize->oldSize().height();
-                       }();
+    const auto* resize = event->type() == QEvent::Resize && !event->spontaneous()
+                             ? static_cast<const QResizeEvent*>(event)
+                             : nullptr;
+    const bool grown = resize && (resize->size().width() > resize->oldSize().width() ||
+                                  resize->size().height() > resize->oldSize().height());
     if ((shown || grown) && watched->isWidgetType()) {
         auto* dialog = qobject_cast<QDialog*>(watched);
         if (dialog && dialog->isWindow() && (shown || dialog->isVisible()) && isVisible() && !isMinimized()) {
             const QWidget* owner = dialog->parentWidget();
             while (owner && owner != this) owner = owner->parentWidget();
-            if (owner == this) placement_->placeClearOfParts(*dialog);
+            if (owner == this) {
+                if (shown)
+                    placement_->placeClearOfParts(*dialog);
+                else
+                    placement_->placeGrown(*dialog, resize->oldSize());
+            }
         }
     }
     return QMainWindow::eventFilter(watched, event);

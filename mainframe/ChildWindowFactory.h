@@ -20,10 +20,13 @@
 // posts next. Where the sonar must take the change first (the writer changes slots and then
 // posts a command, or passes a peer's message on, and the order matters: calibration, pulse
 // power, array choice, network changes), the post goes through the one helper
-// SonarIF::sendAskedThen(post), which sends every change asked so far and then posts:
-// SonarOptionAccess::postCommand (the sonar dialogs' single commands, e.g. the ping-off before
-// an array choice), SonarCommandsAfterChanges (the multi-pulse calibration's commands, e.g. a
-// frequency switched on before it is calibrated), topside::forwardAfterChanges (a peer's
+// SonarIF::sendAskedThen(post), which sends every change asked so far and then posts. A single
+// command goes through the facade's one door, SonarCommandsAfterChanges::post(type,
+// commandType, subsystem, channel, body) (SonarIF::commandsAfterChanges; the only sonar sink a
+// window, page or handler can hold: the raw sink's post is the facade's): the sonar dialogs'
+// commands (SonarDialogServices::commands, SonarOptionAccess::post, e.g. the ping-off before
+// an array choice) and the multi-pulse calibration's (e.g. a frequency switched on before it
+// is calibrated), topside::forwardAfterChanges (a peer's
 // pulse power applied here before it is passed on) and the network settings' rebuild of the
 // links. A writer whose change has no command behind it, or whose command comes first, uses
 // none of this: its change rides on the next send. Tests of a writer check the record it

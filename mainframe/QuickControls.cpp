@@ -370,11 +370,13 @@ std::optional<std::string> QuickControls::commitRangeBox(int boxId, int index, s
     if (typed) {
         const float bounded =
             limitRangeForSystemType(services_.app, static_cast<float>(*typed), rangeBoxTightHigh(boxId, q));
+        // Yards are stored as the Towfish Control page stores them: within the metres the
+        // settings hold.
+        const float metres = yards ? storedMetresOfYards(bounded) : bounded;
         changed = services_.sonar->changeSlot(spec->slot, [&](SubsystemConfig& c) {
             range = c.PingRate;
-            if (yards ? bounded == static_cast<float>(c.PingRate * kYardsPerMetre) : bounded == c.PingRate)
-                return false;
-            range = c.PingRate = yards ? static_cast<float>(bounded * kMetresPerYard) : bounded;
+            if (metres == c.PingRate) return false;
+            range = c.PingRate = metres;
             c.RangeOrRate = 1;
             return true;
         });

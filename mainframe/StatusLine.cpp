@@ -99,7 +99,7 @@ std::string depthItem(const StatusInputs& in) {
     const LatestValues& v = in.latest;
     // The same rule as the depth readouts and the depth alarm.
     const DepthRule rule = depthRule(in.systemType, in.bathymetric);
-    const std::optional<double> depth = knownDepth(rule, v.depth, v.depthOrPressureValid != 0);
+    const std::optional<double> depth = knownDepth(rule, v.depth, v.depthMeasured != 0);
     if (rule == DepthRule::Flagged) return depth ? format("Depth: %7.1f", *depth) : "Depth: NA";
     switch (in.pressureSource) {
         case 0: return {};

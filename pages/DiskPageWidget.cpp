@@ -1,5 +1,6 @@
 #include "pages/DiskPageWidget.h"
 
+#include <QMetaObject>
 #include <QVBoxLayout>
 
 #include "pages/BrowseForFolder.h"
@@ -62,11 +63,28 @@ QWidget* DiskPageWidget::control(int id) const {
 void DiskPageWidget::refresh() {
     page_->refresh();
     form_->showControlStates();
+    postFileErrorChooser();
 }
 
 void DiskPageWidget::refreshWhileHidden() {
     page_->refreshWhileHidden();
     form_->showControlStates();
+    postFileErrorChooser();
+}
+
+void DiskPageWidget::postFileErrorChooser() {
+    // The modal chooser is never opened from inside the tick: it is an event of its own, after
+    // the tick has returned (dropped if the page goes first).
+    if (chooserPosted_ || !page_->fileErrorChooserDue()) return;
+    chooserPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            chooserPosted_ = false;
+            page_->openFileErrorChooser(isShown());
+            form_->showControlStates();
+        },
+        Qt::QueuedConnection);
 }
 
 void DiskPageWidget::loadSettings() {

@@ -2,8 +2,9 @@
 // The Disk page's frame: the page's form (the two file boxes with their "Browse ..." buttons,
 // the eight picture buttons and the texts of the playback and the recording, laid out by
 // diskLayout) as one tab of the control bar. It draws the picture buttons (PictureButton),
-// keeps the page's playback and record state machine going while hidden, and gives the page
-// its choosers (the program's file chooser, or the toolkit's dialogs). User-interface thread
+// keeps the page's shown playback and record state going while hidden, gives the page its
+// choosers (the program's file chooser, or the toolkit's dialogs) and opens the file-error
+// chooser as an event of its own. User-interface thread
 // only.
 
 #include <QWidget>
@@ -42,10 +43,14 @@ private:
     std::optional<std::vector<std::string>> choosePlaybackFiles(const std::string& folder,
                                                               const std::string& name) override;
 
+    // Posts the file-error chooser, once, when the page found it due.
+    void postFileErrorChooser();
+
     std::unique_ptr<proppagePlayback> page_;
     ui::QtFileChooser ownChooser_;
     ui::FileChooser& files_;
     ui::FormWidget* form_ = nullptr;
+    bool chooserPosted_ = false;
 };
 
 const ui::FormLayout& diskLayout();

@@ -5,7 +5,6 @@
 
 #include "common/settings/SettingRanges.h"
 #include "pages/PageFormat.h"
-#include "platform/Clock.h"
 
 namespace qv {
 namespace {
@@ -95,7 +94,6 @@ void SubBottomTransmitPage::loadSettings() {
     member(Size).text = lastMode_ == 1 ? kNoTiming : formatMetres6(c.ADCDepth);
     member(RateLabel).text = c.RangeOrRate == 0 ? "Ping Rate (Hz):" : "Ping Range (Meters):";
     level_ = c.PulsePower[0];
-    levelClicked_ = false;
     member(Level).text = formatPercent3(level_);
     pushPending_ = true;
 }
@@ -128,14 +126,6 @@ bool SubBottomTransmitPage::followMultipingMode(std::initializer_list<int> lists
     return true;
 }
 
-void SubBottomTransmitPage::sendDeferredLevel() {
-    if (!levelClicked_ || level_ == slot(kSlot).PulsePower[0] || level_ == loaded_.level) return;
-    const int64_t now = platform::clock().monotonicMs();
-    if (now - levelClickMs_ <= kLevelDelayMs) return;
-    levelClicked_ = false;
-    change(kSlot, [level = level_](SubsystemConfig& c) { setLevel(c, level); });
-}
-
 bool SubBottomTransmitPage::shownValuesDiffer(const SubsystemConfig& c) const {
     return find(TransmitOn)->value != (c.SonarOn != 0 ? 1 : 0) || loaded_.rate != c.PingRate ||
            loaded_.delay != c.ADCDelay || loaded_.size != c.ADCDepth || loaded_.level != c.PulsePower[0];
@@ -145,20 +135,12 @@ bool SubBottomTransmitPage::followTransmitPermission() {
     const bool allowed = context_.transmitAllowed ? context_.transmitAllowed() : true;
     if (allowed == transmitAllowed_) return false;
     transmitAllowed_ = allowed;
-    bool switchedOff = false;
-    if (!allowed) {
-        // The slot's own state decides, not the box: a hidden page's box is not kept up to
-        // date, and the toolbar may have switched the sub-bottom on meanwhile.
-        switchedOff = change(kSlot, [](SubsystemConfig& c) {
-            if (c.SonarOn == 0) return false;
-            c.SonarOn = 0;
-            return true;
-        });
-        member(TransmitOn).value = 0;
-    }
+    // The sonar facade switches the sub-bottom off when the permission goes (shown or not);
+    // the page shows it.
+    if (!allowed) member(TransmitOn).value = 0;
     member(TransmitOn).enabled = allowed;
-    if (switchedOff) pushPending_ = true;
-    return switchedOff;
+    pushPending_ = true;
+    return !allowed;
 }
 
 void SubBottomTransmitPage::showActualRate(std::optional<float> secondRate) {
@@ -233,14 +215,16 @@ void SubBottomTransmitPage::onSpin(int id, int delta) {
         case SizeSpin:
             stepMetres(Size, delta);
             break;
-        case LevelSpin:
-            // Not sent here: the refresh sends the level a second after the last click.
+        case LevelSpin: {
+            // Stored at each click: a run of clicks rides on the facade's next send as one
+            // change, and a tab switched at once leaves nothing unstored.
             if (delta == 0) break;
-            level_ = std::clamp(level_ + (delta > 0 ? -1.0f : 1.0f), kMinLevel, kMaxLevel);
-            levelClickMs_ = platform::clock().monotonicMs();
-            levelClicked_ = true;
+            const float step = delta > 0 ? -1.0f : 1.0f;
+            change(kSlot, [step](SubsystemConfig& c) { setLevel(c, std::clamp(c.PulsePower[0] + step, kMinLevel, kMaxLevel)); });
+            level_ = slot(kSlot).PulsePower[0];
             member(Level).text = formatPercent3(level_);
             break;
+        }
         default:
             break;
     }
@@ -295,10 +279,7 @@ void SubBottomTransmitPage::commitLevel(std::optional<double> typed) {
         setLevel(c, level);
         return true;
     });
-    if (stored) {
-        level_ = level;
-        levelClicked_ = false;
-    }
+    if (stored) level_ = level;
     member(Level).text = formatPercent3(level);
 }
 

@@ -2,13 +2,10 @@
 // What the sub-bottom transmit pages share (the one-pulse page proppageTransmitSB and the
 // two-pulse page proppageTransmitSBPP, both on slot 0): "Transmit On", the ping rate with its
 // halving and doubling ladder, start delay and data size, the transmit level whose spin is
-// stored once a second after the last click, the multi-ping mode that greys the pulse choice and the
-// timing boxes, the actual ping rate from the status of the latest pings, and the main frame's
-// permission to transmit, which switches the sub-bottom off when it is withdrawn.
-//
-// The transmit-level spin stores the time of each click on the program clock; the refresh
-// stores the level once more than a second has passed, so a run of clicks reaches the sonar as
-// one change (sent by the facade, as every change of a slot).
+// stored at each click, the multi-ping mode that greys the pulse choice and the timing boxes,
+// the actual ping rate from the status of the latest pings, and the main frame's permission to
+// transmit, shown on "Transmit On" (the sonar facade switches the sub-bottom off when the
+// permission is withdrawn, whether or not the page is shown).
 
 #include <cstdint>
 #include <initializer_list>
@@ -37,7 +34,6 @@ public:
         RateLabel = 1715,
     };
     static constexpr int kSlot = 0;
-    static constexpr int64_t kLevelDelayMs = 1000;
 
     void loadSettings() override;
 
@@ -60,11 +56,10 @@ protected:
     // The multi-ping mode: when it changed, the given lists and the timing boxes follow it;
     // returns whether the page must load its settings again.
     bool followMultipingMode(std::initializer_list<int> lists);
-    void sendDeferredLevel();
     // Whether a value shown differs from the record in force.
     bool shownValuesDiffer(const SubsystemConfig& c) const;
-    // The main frame's permission: when it is withdrawn while the slot transmits, the
-    // sub-bottom is switched off, whether the page is shown or not. Returns whether it was.
+    // The main frame's permission shown on "Transmit On"; returns whether it was withdrawn
+    // since the last look (the page loads its settings again: the facade switched it off).
     bool followTransmitPermission();
     // The actual ping rate text; secondRate: the rate of the second channel, when it pings.
     void showActualRate(std::optional<float> secondRate);
@@ -84,8 +79,6 @@ protected:
 
     ControlPageContext context_;
     float level_ = 0;
-    int64_t levelClickMs_ = 0;
-    bool levelClicked_ = false;
     // What the last loadSettings showed.
     struct Loaded {
         int32_t sonarOn = 0;

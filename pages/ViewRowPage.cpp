@@ -414,10 +414,13 @@ bool ViewRowPage::commitFormat(int id, std::optional<double> value) {
             showZoom(row, side, code);
         } else {
             int32_t& count = *f.lines[static_cast<size_t>(side)];
-            if (row.spec.linesTextGivesOne)
+            if (row.spec.linesTextGivesOne) {
                 count = parseLinesPerPing(member(id).text);
-            else if (value)
+                // Text without a number stores 1 here: the box says so, not that it kept a value.
+                if (!value) sayNotANumberSetTo(id, count);
+            } else if (value) {
                 count = clampedInt(*value, kMinLines, kMaxLines);
+            }
             showLines(row, side, count, true);
         }
         linkedCopy(row, side, zoom);

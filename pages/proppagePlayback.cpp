@@ -204,6 +204,7 @@ void proppagePlayback::OnPlay() {
         } else {
             c.playbackCommand = PlaybackPlay;
             if (playbackState_ != PlaybackPaused) c.playListMode = 0;
+            opensAtRequest_ = services_.storage->getStorageStatus().playbackOpens;
         }
         c.playbackSpeed = currentSpeed_;
         progress_ = ProgressRequested;
@@ -345,6 +346,7 @@ void proppagePlayback::takePlaybackFiles(std::vector<std::string> paths) {
     progress_ = ProgressRequested;
     lastPosition_ = 0;
     playbackState_ = PlaybackPlaying;
+    opensAtRequest_ = services_.storage->getStorageStatus().playbackOpens;
     // The list and the play of its first file are put in force as one change.
     const std::string name = playbackFileName();
     services_.storage->modifyControl([&](StorageControl& c) {
@@ -439,12 +441,10 @@ void proppagePlayback::refresh() {
     refreshSteps(true);
     updateButtons();
     updateData(false);
-    chooseAfterFileError(true);
 }
 
 void proppagePlayback::refreshWhileHidden() {
     refreshSteps(false);
-    chooseAfterFileError(false);
 }
 
 void proppagePlayback::refreshSteps(bool visible) {
@@ -472,28 +472,26 @@ void proppagePlayback::refreshSteps(bool visible) {
         if (visible && playing) member(PlaybackFileText).text = platform::toNativePath(status.playbackFileName);
     }
 
-    const bool stop = playbackSteps(status, copy);
+    // The player stops a playback that ended or failed, and the storage object a recording
+    // its recorder reported failed: the page only shows it.
+    playbackSteps(status, copy);
     if (visible && copy.recordFileName != lastRecordFileName_) {
         recordFileName() = copy.recordFileName;
         lastRecordFileName_ = copy.recordFileName;
     }
     recordSteps(status, copy, visible);
-    // Only the fields the page decides are changed: what the player or the recorder changed
-    // since the copy was taken stays.
-    if (stop) {
-        services_.storage->modifyControl([](StorageControl& c) {
-            c.playbackCommand = PlaybackStop;
-            c.playing = 0;
-        });
-    }
     // A stop takes at once; while the disk still writes what came before it, the page says how
     // much and how long.
     const std::string writing = recordStillWritingText(status);
     member(RecorderText).text = writing.empty() ? status.statusText : status.statusText + "  Stopped, " + writing;
 }
 
-bool proppagePlayback::playbackSteps(const StorageStatus& status, const StorageControl& copy) {
-    if (blockedByTransmission()) return false;
+void proppagePlayback::playbackSteps(const StorageStatus& status, const StorageControl& copy) {
+    if (blockedByTransmission()) return;
+    // Until the player took a new play its status still tells how the last one ended.
+    const bool ending = status.playbackState == StorageStatus::kPlaybackEnded ||
+                        status.playbackState == StorageStatus::kPlaybackError;
+    if (ending && progress_ == ProgressRequested && status.playbackOpens == opensAtRequest_) return;
     bool stop = false;
     if (progress_ < ProgressChoosing) {
         switch (status.playbackState) {
@@ -517,6 +515,9 @@ bool proppagePlayback::playbackSteps(const StorageStatus& status, const StorageC
                 break;
             }
             case StorageStatus::kPlaybackEnded:
+                // The player rests in this state until the next command: told once.
+                if (progress_ == ProgressNone && playbackState_ != PlaybackPlaying && playbackState_ != PlaybackPaused)
+                    break;
                 setStatus("End of File", true);
                 setSpeedText({});
                 stop = true;
@@ -533,7 +534,7 @@ bool proppagePlayback::playbackSteps(const StorageStatus& status, const StorageC
                     chooser_ = ChooserDue;
                     setStatus("File Error");
                     setSpeedText({});
-                    return false;
+                    return;
                 }
                 break;
             case StorageStatus::kPlaybackLive:
@@ -563,10 +564,9 @@ bool proppagePlayback::playbackSteps(const StorageStatus& status, const StorageC
         setStatus({});
         setSpeedText({});
     }
-    return stop;
 }
 
-void proppagePlayback::chooseAfterFileError(bool visible) {
+void proppagePlayback::openFileErrorChooser(bool visible) {
     // Refreshes while the chooser is open (its modal loop runs the timers) see ChooserOpen and
     // skip the playback part; they open no second chooser.
     if (chooser_ != ChooserDue) return;
@@ -575,14 +575,8 @@ void proppagePlayback::chooseAfterFileError(bool visible) {
         for (int id : kPlaybackButtons) member(id).enabled = false;
         updateData(false);
     }
-    // The failed play is stopped first: the record no longer claims a playback, and the play
-    // of what is chosen is a new command the player acts on (a play over a play still in
-    // force would be taken back by the consistency rule of the playing flag).
-    services_.storage->modifyControl([](StorageControl& c) {
-        c.playbackCommand = PlaybackStop;
-        c.playing = 0;
-    });
-    // Nothing is held while the operator chooses: the player and the recorder go on. What is
+    // The player stopped the failed play itself, so the play of what is chosen is a new
+    // command it acts on. Nothing is held while the operator chooses: the player and the recorder go on. What is
     // chosen is stored as one change with its play.
     browsePlaybackFiles(playbackFolder_);
     chooser_ = ChooserNone;
@@ -615,7 +609,6 @@ void proppagePlayback::recordSteps(const StorageStatus& status, const StorageCon
                 if (recordBrowseAllowed_) member(RecordBrowse).enabled = true;
             }
             recordState_ = RecordFailed;
-            services_.storage->modifyControl([](StorageControl& c) { c.recordCommand = RecordCommandStop; });
             break;
         case StorageStatus::kRecordStopped:
             recordState_ = RecordStopped;

@@ -5,11 +5,12 @@
 // and it shows the progress of both. It keeps no settings of its own: every command is a
 // change of the storage control record, made as one step (StorageIF::modifyControl), which the
 // player and the recorder act on; nothing is held across the page's handlers. What they report comes
-// back in the storage status, which the periodic refresh turns into texts, button states and,
-// where needed, further changes (a stop at the end of a file or after an error, a recording
-// stopped by a recorder error). The refresh runs while the page is shown; while it is hidden
-// the displays window runs refreshWhileHidden, which keeps that state machine going without
-// the controls.
+// back in the storage status, which the periodic refresh turns into texts and button states;
+// it changes no record (the player stops a playback that ended or failed, the storage object
+// a recording whose recorder failed). The refresh runs while the page is shown; while it is
+// hidden the displays window runs refreshWhileHidden, which keeps the shown state going
+// without the controls. A play that failed before its first byte makes the chooser due; the
+// window opens it as an event of its own.
 //
 // The rest of the program presses its buttons through DiskTransport: the main frame's
 // transport commands, every command that switches a sonar's transmission on (which stops
@@ -83,7 +84,7 @@ public:
     // found the error, with nothing held, so playback never waits on the modal chooser.
     enum Chooser : int {
         ChooserNone = 0,
-        ChooserDue = 1,   // a refresh found the error; the chooser opens when it is done
+        ChooserDue = 1,   // a refresh found the error; the window opens the chooser as its own event
         ChooserOpen = 2,  // the chooser is open (refreshes meanwhile skip the playback part)
     };
 
@@ -106,6 +107,11 @@ public:
     void loadSettings() override;
     void refresh() override;
     void refreshWhileHidden() override;
+    // The file-error path, once a refresh found it due (fileErrorChooserDue): the chooser,
+    // then the play of what was chosen. Its own event of the event loop, never a timer's: the
+    // window posts it; visible: the page is the shown tab.
+    bool fileErrorChooserDue() const { return chooser_ == ChooserDue; }
+    void openFileErrorChooser(bool visible);
 
     // DiskTransport.
     void OnPlay() override;
@@ -142,9 +148,7 @@ private:
     void refreshSteps(bool visible);
     // The playback part; returns whether a stop is to be stored.
     bool blockedByTransmission();
-    bool playbackSteps(const StorageStatus& status, const StorageControl& copy);
-    // The file-error path when it is due: the chooser, then the play of what was chosen.
-    void chooseAfterFileError(bool visible);
+    void playbackSteps(const StorageStatus& status, const StorageControl& copy);
     void recordSteps(const StorageStatus& status, const StorageControl& copy, bool visible);
     void updateButtons();
     // The playback file chooser opened at the folder, then what was chosen taken.
@@ -173,6 +177,8 @@ private:
     int progress_ = ProgressNone;
     int chooser_ = ChooserNone;
     int64_t lastPosition_ = 0;
+    // The player's count of plays started when the page asked for the last play.
+    uint64_t opensAtRequest_ = 0;
     bool reloaded_ = false;
     bool recordBrowseAllowed_ = true;
     // The status text tells how the last playback ended ("Stopped", "End of File", "Playback

@@ -23,7 +23,6 @@ proppageTransmitSB::proppageTransmitSB(const ControlPageArgs& args, const Contro
 void proppageTransmitSB::refresh() {
     updateData(true);
     const bool reload = followMultipingMode({PrimaryPulse});
-    sendDeferredLevel();
     const SubsystemConfig c = slot(kSlot);
     if (reload || shownValuesDiffer(c)) loadSettings();
     followConfiguredPulse();

@@ -37,7 +37,6 @@ void proppageTransmitSBPP::refresh() {
     followConfiguredPulses();
     bool reload = followTransmitPermission();
     reload = followMultipingMode({PrimaryPulse, SecondaryPulse}) || reload;
-    sendDeferredLevel();
     if (reload || shownValuesDiffer(slot(kSlot))) loadSettings();
     const SubsystemConfig now = slot(kSlot);
     const float secondPeriod = pingPeriod(1);

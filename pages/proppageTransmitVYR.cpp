@@ -1,11 +1,10 @@
 #include "pages/proppageTransmitVYR.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "common/numeric/SaturatingInt.h"
-#include "common/settings/SettingRanges.h"
+#include "core/app/RangeLimits.h"
 #include "pages/Ladder.h"
 #include "pages/PageFormat.h"
 
@@ -71,8 +70,7 @@ void proppageTransmitVYR::onCommitBox(int id, std::optional<double> value) {
     }
     // The model's limits hold the yards typed; what is stored in metres stays within the range
     // the settings hold (5 yards are less than 5 metres).
-    const float metres = std::clamp(limitRange(static_cast<float>(*value), 0) * kMetresPerYard,
-                                    settings::kSideScanRange.lo, settings::kSideScanRange.hi);
+    const float metres = storedMetresOfYards(limitRange(static_cast<float>(*value), 0));
     if (metres != slot(1).PingRate) storeRange(1, metres);
     member(Range).text = formatRange(yardsInForce());
 }

@@ -97,19 +97,9 @@ void transmitDashelMPPropPage::refresh() {
     if (rule != DualModeRule::LowFrequencyOnly)
         enable({SurveySpeed, SurveySpeedLabel}, current.transmitMode > kHighDefinitionMode);
 
+    // The sonar facade keeps both frequencies in the mode slot's mode; the page shows it.
     if (low_.differs(low) || high_.differs(high) || !(current == shownMode_)) {
         loadSettings();
-        if (shownMode_.configState != -1) {
-            // Both frequencies run the shown mode: a slot changed elsewhere is brought back.
-            const Mode shown = shownMode_;
-            for (int s : {1, 2}) {
-                change(s, [shown](SubsystemConfig& c) {
-                    if (c.AutoPulseLimit == shown.transmitMode && c.PulseMode == shown.pulseMode) return false;
-                    setMode(c, shown.transmitMode, shown.pulseMode);
-                    return true;
-                });
-            }
-        }
         enableControls();
     }
     pushIfPending();

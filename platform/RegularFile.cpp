@@ -49,6 +49,11 @@ FileOpen openFailure(const std::string& nativePath, int error, Use use) {
                     use);
         return FileOpen::NotRegular;
     }
+    // Only a writer opens without following a link: one put there meanwhile.
+    if (error == ELOOP && use == Use::Write) {
+        nameRefused(nativePath, "a symbolic link", use);
+        return FileOpen::NotRegular;
+    }
     return error == ENOENT || error == ENOTDIR ? FileOpen::Missing : FileOpen::Failed;
 }
 
@@ -155,13 +160,17 @@ FileOpen readRegularFile(const std::string& nativePath, std::string& out, std::s
 
 int openRegularFileToAppend(const std::string& nativePath, FileOpen* outcome, bool* created) {
     if (created) *created = false;
-    // Something other than a file is not even opened: a device may act on an open.
-    if (!isReplaceable(nativePath)) {
+    // Something other than a file is not even opened: a device may act on an open. Nor is a
+    // link: logs are appended to in folders others may write, and a link there would carry the
+    // lines into whatever file it names.
+    struct stat st {};
+    if (::lstat(nativePath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        nameRefused(nativePath, S_ISLNK(st.st_mode) ? "a symbolic link" : kindOf(st.st_mode), Use::Write);
         set(outcome, FileOpen::NotRegular);
         errno = EINVAL;
         return -1;
     }
-    constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
     for (int attempt = 0; attempt < 2; ++attempt) {
         int fd = ::open(nativePath.c_str(), kFlags);
         bool made = false;

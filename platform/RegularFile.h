@@ -38,7 +38,8 @@ FileOpen readRegularFile(const std::string& nativePath, std::string& out, std::s
 
 // A write-only descriptor (close-on-exec, blocking writes) of a regular file opened to append
 // to, created (rw-r--r--) when missing, with `created` telling which; -1 with the reason in
-// `outcome` (and errno) otherwise. Missing means a folder on the way is missing.
+// `outcome` (and errno) otherwise. Missing means a folder on the way is missing. A symbolic
+// link in the file's place is refused (NotRegular) and named, never followed.
 int openRegularFileToAppend(const std::string& nativePath, FileOpen* outcome = nullptr, bool* created = nullptr);
 
 // The same open as a stdio stream ("ab"); null when refused.

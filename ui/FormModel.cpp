@@ -163,8 +163,9 @@ std::string FormModel::commitBox(int id, std::optional<double> value) {
         value = boundEntry(id, *value, min, max, box->integer);
     }
     exchange([&] { onCommitBox(id, value); });
-    // Text without a number never changes a value; the operator is told, not left guessing.
-    if (!value) refuseEntry(id, kNotANumber);
+    // Text without a number changes no value unless the model's rule says what it stored; the
+    // operator is told either way, not left guessing.
+    if (!value && !bounded_.contains(id)) refuseEntry(id, kNotANumber);
     const FormControl* box = find(id);
     return box ? box->text : std::string();
 }
@@ -282,6 +283,10 @@ double FormModel::boundEntry(int id, double value, double min, double max, bool 
 
 void FormModel::sayBounded(int id, double min, double max, double setTo) {
     bounded_[id] = outside(min, max) + ": set to " + printedBound(setTo);
+}
+
+void FormModel::sayNotANumberSetTo(int id, double setTo) {
+    bounded_[id] = "Not a number: set to " + printedBound(setTo);
 }
 
 std::optional<std::string> FormModel::refusal(int id) const {

@@ -200,6 +200,9 @@ protected:
     // A number outside min..max that the model's rule set to another value (`setTo`): the
     // window says so, as boundEntry does.
     void sayBounded(int id, double min, double max, double setTo);
+    // Text without a number that the model's rule stored as a value of its own (`setTo`), from
+    // onCommitBox: the window says what was stored instead of saying the value was kept.
+    void sayNotANumberSetTo(int id, double setTo);
     // A horizontal slider with the positions min..max.
     FormControl& addSlider(int id, int min, int max);
     // A list whose choice runs `chosen` with the item's position instead of onSelectItem.

@@ -2,19 +2,28 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QPointer>
+#include <QEvent>
 #include <QLayout>
+#include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSize>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <tuple>
 #include <utility>
+
+#include "platform/Clock.h"
 
 namespace qv::ui {
 
@@ -82,19 +91,23 @@ QMargins placeFrame(QWidget& window, const QRect& frame) {
 // Waits for the window manager's frame around a window placed before it was framed, then puts
 // the frame on the rectangle once more with the margins it has, and goes once they hold. The
 // frame arrives without an event of the window's own when the manager keeps the client where it
-// was, so the keeper looks every few milliseconds, for a few seconds at most. The first margins
-// read may be those of a frame whose client position is not known yet (all of the border at its
-// right and bottom): the window is placed again whenever its margins change, until they have
-// held for a few looks.
+// was, so the keeper looks every few milliseconds, and gives up a few seconds after it began, by
+// the program's clock (looks come late on a busy machine: counted, they would last far longer).
+// The first margins read may be those of a frame whose client position is not known yet (all of
+// the border at its right and bottom): the window is placed again whenever its margins change,
+// until they have held for a few looks. A window that sizes itself meanwhile (a control shown,
+// a word gone) keeps its size: the frame goes to the rectangle's corner at the size the window
+// chose, not back to the size it was placed with.
 class FrameKeeper final : public QObject {
 public:
     static constexpr const char* kName = "frameKeeper";
     static constexpr int kLookMs = 50;
-    static constexpr int kLooks = 200;
     static constexpr int kSteadyLooks = 3;
 
-    FrameKeeper(QWidget& window, const QRect& frame) : QObject(&window), window_(&window), frame_(frame) {
+    FrameKeeper(QWidget& window, const QRect& frame)
+        : QObject(&window), window_(&window), frame_(frame), size_(window.size()), giveUp_(kFramePlacementGiveUpMs) {
         setObjectName(kName);
+        window.installEventFilter(this);
         timer_.setInterval(kLookMs);
         connect(&timer_, &QTimer::timeout, this, &FrameKeeper::look);
         timer_.start();
@@ -109,12 +122,27 @@ public:
         deleteLater();
     }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A resize the program makes (not the window manager's answer, nor this keeper's own)
+        // is the window's own size from now on. (A hidden window is told its size only as it
+        // shows: the change is taken from the size last seen.)
+        if (watched == window_ && event->type() == QEvent::Resize && !retired_) {
+            const QSize now = static_cast<const QResizeEvent*>(event)->size();
+            if (!event->spontaneous() && !placing_) frame_.setSize(frame_.size() + (now - size_));
+            size_ = now;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
 private:
     void look() {
         if (window_ && window_->isVisible()) {
             if (const QMargins margins = frameMarginsOf(*window_); !margins.isNull()) {
                 if (!placedWith_ || *placedWith_ != margins) {
+                    placing_ = true;
                     const QMargins placedWith = placeFrame(*window_, frame_);
+                    placing_ = false;
                     if (retired_) return;
                     placedWith_ = placedWith;
                     steadyLooks_ = 0;
@@ -124,15 +152,17 @@ private:
                 }
             }
         }
-        if (++looks_ >= kLooks) retire();  // no window manager frames this window
+        if (giveUp_.expired()) retire();  // no window manager frames this window
     }
 
     QPointer<QWidget> window_;
     QRect frame_;
+    QSize size_;  // the window's size when last seen
+    platform::Deadline giveUp_;
     QTimer timer_;
     std::optional<QMargins> placedWith_;
     int steadyLooks_ = 0;
-    int looks_ = 0;
+    bool placing_ = false;
     bool retired_ = false;
 };
 
@@ -198,8 +228,70 @@ QRect freePlaceOnScreen(const QRect& frame, const std::vector<QRect>& keepClear,
     return f;
 }
 
-QRect leastCoveringPlace(const QRect& frame, const std::vector<QRect>& never, const std::vector<QRect>& rather,
-                         const QRect& screen) {
+namespace {
+
+bool meetsAny(const QRect& place, const std::vector<QRect>& rects) {
+    return std::any_of(rects.begin(), rects.end(), [&](const QRect& r) { return r.intersects(place); });
+}
+
+std::vector<QRect> joined(std::initializer_list<const std::vector<QRect>*> lists) {
+    std::vector<QRect> all;
+    for (const std::vector<QRect>* list : lists) all.insert(all.end(), list->begin(), list->end());
+    return all;
+}
+
+// Whether a place stands on the corner of another window: exactly there, or off it by no more
+// than the few pixels kept round what a window is placed clear of.
+bool onACorner(QPoint place, const std::vector<QPoint>& corners) {
+    constexpr int kSameCorner = 8;
+    return std::any_of(corners.begin(), corners.end(), [&](QPoint c) {
+        return std::abs(c.x() - place.x()) <= kSameCorner && std::abs(c.y() - place.y()) <= kSameCorner;
+    });
+}
+
+std::vector<QPoint> cornersOf(const std::vector<QRect>& rects) {
+    std::vector<QPoint> corners;
+    for (const QRect& r : rects) corners.push_back(r.topLeft());
+    return corners;
+}
+
+int64_t coveredArea(const QRect& place, const std::vector<QRect>& rects) {
+    int64_t covered = 0;
+    for (const QRect& r : rects) {
+        const QRect met = r & place;
+        if (!met.isEmpty()) covered += int64_t{met.width()} * met.height();
+    }
+    return covered;
+}
+
+// The place that covers the least of what comes first, then the least of the rest, the nearest
+// to where the window was among equals.
+class LeastCovering {
+public:
+    explicit LeastCovering(QPoint from) : from_(from) {}
+    void offer(const QRect& place, int64_t first, int64_t then) {
+        const int64_t dx = place.left() - from_.x();
+        const int64_t dy = place.top() - from_.y();
+        const std::tuple<int64_t, int64_t, int64_t> score{first, then, dx * dx + dy * dy};
+        if (!best_.isValid() || score < score_) {
+            best_ = place;
+            score_ = score;
+        }
+    }
+    const QRect& best() const { return best_; }
+
+private:
+    QPoint from_;
+    QRect best_;
+    std::tuple<int64_t, int64_t, int64_t> score_{};
+};
+
+// leastCoveringPlace, what it covers of `first` before what it covers of `rather`; a place
+// whose corner is one of `taken` (exactly on a window open there, which it would hide whole,
+// its title bar and all) counting as covering its own area once more of each: as bad as
+// hiding that much of what is watched.
+QRect leastCoveringAvoiding(const QRect& frame, const std::vector<QRect>& never, const std::vector<QRect>& first,
+                            const std::vector<QRect>& rather, const std::vector<QPoint>& taken, const QRect& screen) {
     if (!screen.isValid()) return {};
     const QSize size = frame.size().boundedTo(screen.size());
     const int lastX = screen.right() + 1 - size.width();
@@ -208,13 +300,20 @@ QRect leastCoveringPlace(const QRect& frame, const std::vector<QRect>& never, co
     // lines, and where the window is now, are all the places to try.
     std::vector<int> xs{frame.left(), screen.left(), lastX};
     std::vector<int> ys{frame.top(), screen.top(), lastY};
-    for (const std::vector<QRect>* rects : {&never, &rather}) {
+    for (const std::vector<QRect>* rects : {&never, &first, &rather}) {
         for (const QRect& r : *rects) {
             xs.push_back(r.right() + 1);
             xs.push_back(r.left() - size.width());
             ys.push_back(r.bottom() + 1);
             ys.push_back(r.top() - size.height());
         }
+    }
+    // Off a taken corner by about a title bar's height, as a window manager cascades windows:
+    // where every edge is a taken corner, the place that shows the one below's title.
+    constexpr int kCascade = 30;
+    for (const QPoint& corner : taken) {
+        xs.push_back(corner.x() + kCascade);
+        ys.push_back(corner.y() + kCascade);
     }
     auto usable = [](std::vector<int>& v, int first, int last) {
         for (int& x : v) x = std::clamp(x, first, last);
@@ -223,29 +322,88 @@ QRect leastCoveringPlace(const QRect& frame, const std::vector<QRect>& never, co
     };
     usable(xs, screen.left(), lastX);
     usable(ys, screen.top(), lastY);
-    QRect best;
-    int64_t bestCovered = 0;
-    int64_t bestDistance = 0;
-    for (const int y : ys) {
+    LeastCovering least(frame.topLeft());
+    for (const int y : ys)
         for (const int x : xs) {
             const QRect place(QPoint(x, y), size);
-            if (std::any_of(never.begin(), never.end(), [&](const QRect& k) { return k.intersects(place); })) continue;
-            int64_t covered = 0;
-            for (const QRect& r : rather) {
-                const QRect met = r & place;
-                if (!met.isEmpty()) covered += int64_t{met.width()} * met.height();
-            }
-            const int64_t dx = x - frame.left();
-            const int64_t dy = y - frame.top();
-            const int64_t distance = dx * dx + dy * dy;
-            if (!best.isValid() || covered < bestCovered || (covered == bestCovered && distance < bestDistance)) {
-                best = place;
-                bestCovered = covered;
-                bestDistance = distance;
-            }
+            if (meetsAny(place, never)) continue;
+            const bool onAnother = onACorner(place.topLeft(), taken);
+            const int64_t hidden = onAnother ? int64_t{place.width()} * place.height() : int64_t{0};
+            least.offer(place, coveredArea(place, first) + hidden, coveredArea(place, rather) + hidden);
         }
+    return least.best();
+}
+
+}  // namespace
+
+QRect leastCoveringPlace(const QRect& frame, const std::vector<QRect>& never, const std::vector<QRect>& rather,
+                         const QRect& screen) {
+    return leastCoveringAvoiding(frame, never, {}, rather, {}, screen);
+}
+
+QRect placeClearOf(const QRect& frame, const KeepClearOf& keep, const QRect& screen) {
+    if (!screen.isValid()) return frame;
+    const std::vector<QRect> all = joined({&keep.never, &keep.watched, &keep.open});
+    if (screen.contains(frame) && !meetsAny(frame, all)) return frame;
+    const QRect free = freePlaceOnScreen(frame, all, screen);
+    if (!meetsAny(free, all)) return free;
+    // No place free of the windows open beside: one still clear of what is watched, over the
+    // least of them (never exactly on one of them).
+    const std::vector<QPoint> taken = cornersOf(keep.open);
+    if (const QRect place =
+            leastCoveringAvoiding(frame, joined({&keep.never, &keep.watched}), {}, keep.open, taken, screen);
+        place.isValid())
+        return place;
+    return leastCoveringAvoiding(frame, keep.never, keep.watched, keep.open, taken, screen);
+}
+
+QRect grownInPlace(const QRect& before, QSize size, const KeepClearOf& keep, const QRect& screen) {
+    if (!screen.isValid() || size.width() > screen.width() || size.height() > screen.height()) return {};
+    // The positions on one axis where the grown window holds the one before (or, narrower on
+    // it, lies within it) and lies on the screen: those touching an edge of the range or of a
+    // rectangle to keep clear are all that need trying.
+    auto positions = [&](int start, int length, int grown, int first, int last, auto edges) {
+        const int lo = std::max(std::min(start, start + length - grown), first);
+        const int hi = std::min(std::max(start, start + length - grown), last + 1 - grown);
+        std::vector<int> at;
+        if (lo > hi) return at;
+        at = {start, start + length - grown, lo, hi};
+        for (const std::vector<QRect>* rects : {&keep.never, &keep.watched, &keep.open})
+            for (const QRect& r : *rects) {
+                const auto [low, high] = edges(r);
+                at.push_back(high + 1);
+                at.push_back(low - grown);
+            }
+        for (int& p : at) p = std::clamp(p, lo, hi);
+        std::sort(at.begin(), at.end());
+        at.erase(std::unique(at.begin(), at.end()), at.end());
+        return at;
+    };
+    const std::vector<int> xs = positions(before.left(), before.width(), size.width(), screen.left(), screen.right(),
+                                          [](const QRect& r) { return std::pair{r.left(), r.right()}; });
+    const std::vector<int> ys = positions(before.top(), before.height(), size.height(), screen.top(), screen.bottom(),
+                                          [](const QRect& r) { return std::pair{r.top(), r.bottom()}; });
+    const std::vector<QPoint> taken = cornersOf(keep.open);
+    LeastCovering least(before.topLeft());
+    for (const int y : ys)
+        for (const int x : xs) {
+            const QRect place(QPoint(x, y), size);
+            // Never exactly on another window: that one would be hidden whole.
+            if (!meetsAny(place, keep.never) && !onACorner(place.topLeft(), taken))
+                least.offer(place, coveredArea(place, keep.watched), coveredArea(place, keep.open));
+        }
+    return least.best();
+}
+
+void keepAboveOthers(QWidget& window, bool above) {
+    if (window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == above) return;
+    // setWindowFlags would make the window anew; the flag on the native window is told to the
+    // window manager as it stands (and read when the window is mapped).
+    window.overrideWindowFlags(window.windowFlags().setFlag(Qt::WindowStaysOnTopHint, above));
+    if (QWindow* native = window.windowHandle()) {
+        native->setFlags(window.windowFlags());
+        if (above && window.isVisible()) window.raise();
     }
-    return best;
 }
 
 QRect tallestFreeBand(const std::vector<QRect>& never, const QRect& screen) {
@@ -354,7 +512,7 @@ void applyFramePlacement(QWidget& window, const WindowPlacementRecord& record) {
     if (window.isMinimized() || window.isMaximized()) window.showNormal();
     if (record.right > record.left && record.bottom > record.top) {
         for (QObject* earlier : window.findChildren<QObject*>(FrameKeeper::kName, Qt::FindDirectChildrenOnly))
-        static_cast<FrameKeeper*>(earlier)->retire();
+            static_cast<FrameKeeper*>(earlier)->retire();
         const QRect frame(record.left, record.top, record.right - record.left, record.bottom - record.top);
         const QMargins used = placeFrame(window, frame);
         // Not framed yet (not shown, or the window manager has not answered): once more when it is.

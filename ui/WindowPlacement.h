@@ -5,6 +5,8 @@
 
 #include <QMargins>
 #include <QRect>
+#include <QSize>
+#include <cstdint>
 #include <vector>
 
 class QWidget;
@@ -38,11 +40,16 @@ void applyFramePlacement(QWidget& window, const settings::WindowPlacementRecord&
 // its frame is put on the rectangle again with the margins it got, so that it stands where it
 // was placed and not a border off it (past the screen's edge at its side), and again while the
 // margins it reads change as the frame settles. Replaces what an earlier placement noted;
-// nothing more for a window framed already.
+// nothing more for a window framed already. A window that changes its own size meanwhile keeps
+// it: its frame goes to the rectangle's corner at that size. Called once the window has the
+// rectangle (its own resizes are told from the placement's by then).
 void placeFrameAgainWhenFramed(QWidget& window, const QRect& frame);
 
 // True while a frame placement waits for the window manager's frame to place the window once
-// more (the window may still move and change size).
+// more (the window may still move and change size). It waits at most this long by the
+// program's clock, however often the event loop turns meanwhile: a window no window manager
+// frames (or whose frame Qt never reads) is left where it was placed.
+inline constexpr int64_t kFramePlacementGiveUpMs = 10'000;
 bool framePlacementPending(const QWidget& window);
 
 // The client rectangle of a frame rectangle with the frame's margins, moved where needed so
@@ -64,6 +71,36 @@ QRect freePlaceOnScreen(const QRect& frame, const std::vector<QRect>& keepClear,
 // `never`.
 QRect leastCoveringPlace(const QRect& frame, const std::vector<QRect>& never, const std::vector<QRect>& rather,
                          const QRect& screen);
+
+// What a window opened beside a main window keeps clear of, most needed first.
+struct KeepClearOf {
+    // Never covered: the main window's title bar, menu bar, toolbars and status lines.
+    std::vector<QRect> never;
+    // What the operator watches: the readouts and the waterfalls that transmit.
+    std::vector<QRect> watched;
+    // The other windows open beside it (one opened on another hides it), and the title bars.
+    std::vector<QRect> open;
+};
+
+// Where a window whose frame rectangle is `frame` goes on the screen's available area: where it
+// is when that meets none of `keep`; else the first free place (freePlaceOnScreen); where none
+// is free, the place clear of `never` and `watched` that covers the least of `open`; else the
+// one clear of `never` that covers the least of `watched`, and then of `open`. A place exactly
+// on an open window counts as covering it twice. Invalid where every place meets `never`.
+QRect placeClearOf(const QRect& frame, const KeepClearOf& keep, const QRect& screen);
+
+// Where a window that grew by itself goes: `before` its frame rectangle before it grew, `size`
+// its frame's size now. It keeps its place, grown where there is room: the grown rectangle
+// holds the one before (what lay under the pointer stays under it), lies whole on the screen,
+// meets none of `keep.never`, is not exactly on one of `keep.open` and covers the least of
+// `keep.watched`, then of `keep.open`, its top left corner kept where that is as good. Invalid where no such place is
+// (the window is then placed as one that opens).
+QRect grownInPlace(const QRect& before, QSize size, const KeepClearOf& keep, const QRect& screen);
+
+// Asks the window manager to keep a shown or showing window above the others (or no longer),
+// as a window made to stay on top is kept, without making the window anew (which would hide
+// it and lose its place).
+void keepAboveOthers(QWidget& window, bool above);
 
 // The tallest band of the screen's available area, full width, that meets none of `never`
 // (the rows between the main window's toolbars and its status lines, or under them); its

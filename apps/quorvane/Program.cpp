@@ -37,6 +37,7 @@
 #include "dialogs/serial/SerialDialogs.h"
 #include "dialogs/sonar/SonarDialogs.h"
 #include "dialogs/sonar/SonarDialogInstall.h"
+#include "display/window/ControlBarComposition.h"
 #include "display/window/ControlPageId.h"
 #include "display/window/DisplayWindow.h"
 #include "display/document/CSubBottomData.h"
@@ -65,8 +66,13 @@ Program::Program(Options options)
     configuration_.setAuvTargets(&auvTargets_);
     network_.socketManager().setOwnListeners(&ownListeners_, "quorvane: sonar link");
     diagInterface_.setOwnListeners(&ownListeners_);
+    // The UDP ports say what they do not read as the TCP ports say what they turn away.
+    surveyReceiver_.setRefusals(&ownListeners_.refusals());
+    multicastSensors_.setRefusals(&ownListeners_.refusals());
     sonar_.attach(network_.commandBus());
     systemInfo_.attachTransmitState(&sonar_.transmitState());
+    // The pending serial records the sonar reports go through the facade's one door.
+    systemInfo_.store().setCommands(&sonar_.commandsAfterChanges());
     network_.preprocessor().setEngineStatusReceiver(&engineStatus_);
     // Nobody can answer the toolkit's file dialog on the offscreen platform: there the choice
     // counts as cancelled unless a test scripts one.
@@ -122,6 +128,7 @@ Program::~Program() {
     if (signalNotifier_) platform::TerminationSignals::uninstall();
     // The windows read the subsystems: they go first, then every member in reverse order.
     closeDisplays();
+    sonar_.setSubBottomTransmitPermission({});
     frontEnd_.reset();
     frame_.reset();
     configuration_.setAuvTargets(nullptr);
@@ -335,7 +342,7 @@ void Program::createMainFrame() {
     health_ = installSonarHealth(*frame_, sonarHealthServices());
     // The sonar dialogs: "Advanced Sonar Controls", "External Device Controls", "&Trigger".
     installSonarControlDialogs(windows, {.sonar = sonar_,
-                                         .commands = sonarCommands_,
+                                         .commands = sonar_.commandsAfterChanges(),
                                          .diag = diagInterface_,
                                          .externalKavrin = [this] { return frameFlags_.externalKavrin(); },
                                          .systemType = systemType});
@@ -673,6 +680,14 @@ bool Program::createDisplayWindow() {
     displays_ = std::make_unique<DisplayWindowAssembly>(std::move(services));
     // A page that cannot be made has ended the program already.
     if (!displays_->create(frame_->clientArea(), app_.noSaveMode != 0)) return false;
+    // Where the control bar switches the sub-bottom, the main window's permission to transmit
+    // (a pulse the sonar offers, the hydrophone choice settled) is the facade's to follow.
+    const ControlBarComposition composition = controlBarComposition(app_.systemType.load(), app_.noSaveMode != 0);
+    if (composition.has(ControlPageId::TransmitSB) || composition.has(ControlPageId::TransmitSBPP)) {
+        sonar_.setSubBottomTransmitPermission([this] {
+            return !frame_ || (frame_->transmitControlsFlag() != 0 && frame_->secondTransmitFlag() != 0);
+        });
+    }
     framedDisplays_ = std::make_unique<AssemblyDisplayWindow>(*displays_);
     frame_->setDisplayWindow(framedDisplays_.get());
     // The frame's periodic update runs on its own timer from here on.
@@ -797,7 +812,7 @@ void Program::postPingOff() {
 
 bool Program::postPingOffTo(uint8_t subsystem) {
     const std::array<uint8_t, 4> off{};
-    return sonarCommands_.postSonarCommand(PingEnableMessage, CommandSet, subsystem, 0, off) == 0;
+    return sonar_.commandsAfterChanges().post(PingEnableMessage, CommandSet, subsystem, 0, off) == 0;
 }
 
 void Program::retryPingOff() {
@@ -910,6 +925,7 @@ topside::TopsideHandlerDeps Program::topsideHandlerDeps() {
     };
     deps.minDiskFreeMb = [this] { return statusMonitor_.getAlertSettings().minDiskFree; };
     deps.display = &embeddedDisplay_;
+    deps.refusals = &ownListeners_.refusals();
     return deps;
 }
 

@@ -59,7 +59,6 @@
 #include "core/settings/StorageIF.h"
 #include "core/sonar/MultiPulseController.h"
 #include "core/sonar/NetworkSonarCommands.h"
-#include "core/sonarif/SonarCommandsAfterChanges.h"
 #include "core/sonarif/SonarIF.h"
 #include "core/topside/EmbeddedTopsideCommands.h"
 #include "core/topside/SubBottomInterfaceCommands.h"
@@ -421,11 +420,10 @@ private:
     config::SubsystemRegistration remoteSerialEntry_{table_, config::SubsystemId::RemoteSerial, remoteSerial_};
 
     // The sonar facade on the commandBus: a change asks it for a send (wakeSonarSend), and its
-    // heartbeat runs on sonarTimer_.
+    // heartbeat runs on sonarTimer_. The facade alone posts on the raw command sink; every
+    // other command of the program goes through its ordered door (commandsAfterChanges).
     NetworkSonarCommands sonarCommands_{network_};
     SonarIF sonar_{sonarDeps()};
-    // Commands that follow the changes made before them: the facade sends those first.
-    SonarCommandsAfterChanges commandsAfterChanges_{sonar_, sonarCommands_};
     // The sonar configuration dialogs' access: the facade with the command link, the live
     // system information and single commands.
     SonarOptionsOfProgram sonarOptions_{sonar_, network_, systemInfo_.store()};
@@ -434,7 +432,7 @@ private:
     // The multi-pulse calibration beside the sonar controller on the commandBus replies; its
     // commands reach the sonar after the changes made before them (a frequency switched on
     // before the calibration of it, the ping-off before "calibration done").
-    MultiPulseController multiPulse_{network_.commandBus(), commandsAfterChanges_, app_};
+    MultiPulseController multiPulse_{network_.commandBus(), sonar_.commandsAfterChanges(), app_};
 
     // Recording with its own-format start records, its XTF and SEG-Y writers and the route of
     // what the display processing marks for XTF (made before the recorder that calls them),
@@ -537,7 +535,7 @@ private:
     // multi-ping "Algorithm" is the multi-ping settings' one; the bathymetry parameters are the
     // bathymetry state's.
     MultipingAlgorithmOfSettings multipingAlgorithm_{multiping_};
-    ProgramTopsideBathymetry topsideBathymetry_{bathyState_};
+    ProgramTopsideBathymetry topsideBathymetry_{bathyState_, &ownListeners_.refusals()};
     EmbeddedDisplayOfStore embeddedDisplay_{displaySettings_};
     topside::TopsideCommandDispatch topsideRequests_{topsideHandlerDeps()};
     topside::EmbeddedTopsideCommands embeddedRequests_{topsideHandlerDeps()};

@@ -7,8 +7,7 @@ namespace qv {
 ProgramSystemInfo::ProgramSystemInfo(COkarn2App& app, NetworkManager& network, StorageAccess& storage,
                                      SystemTypeCheck::FileSource systemTypeFile)
     : network_(network),
-      commands_(network),
-      store_(&commands_, &storage),
+      store_(nullptr, &storage),
       check_(app, store_, std::move(systemTypeFile)) {
     network_.setLinkDownHook([this](int link) { linkDown(link); });
 }

@@ -12,7 +12,6 @@
 
 #include "core/config/Subsystem.h"
 #include "apps/quorvane/SystemInfoRecordsOfStore.h"
-#include "core/sonar/NetworkSonarCommands.h"
 #include "display/dataproc/SystemTypeCheckHandler.h"
 #include "display/sysinfo/SystemInfoStore.h"
 #include "display/sysinfo/SystemTypeCheck.h"
@@ -49,7 +48,6 @@ public:
 
 private:
     NetworkManager& network_;
-    NetworkSonarCommands commands_;
     SystemInfoStore store_;
     SystemTypeCheck check_;
     SystemTypeCheckHandler handler_{check_};

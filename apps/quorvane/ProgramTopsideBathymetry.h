@@ -3,12 +3,11 @@
 // peer sets, the whole record a remote topside sends, and what the data output reads of it
 // (the processing, the sounding mask of "OutputFilters", the processing flags).
 
-#include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "bathymetry/state/BathyProcessingState.h"
+#include "common/net/RefusalLog.h"
 #include "core/topside/TopsideHandlerDeps.h"
 #include "core/topside/TopsideInterfaces.h"
 
@@ -16,11 +15,11 @@ namespace qv {
 
 class ProgramTopsideBathymetry final : public topside::TopsideBathyState, public topside::BathyOutputStateSource {
 public:
-    // Where a peer's record holds numbers outside their ranges, tell gets the line naming
-    // them; by default it goes to the standard error.
-    using Tell = std::function<void(const std::string& line)>;
-    explicit ProgramTopsideBathymetry(BathyProcessingState& state, Tell tell = tellOnStandardError)
-        : state_(state), tell_(std::move(tell)) {}
+    // Where a peer's record holds numbers outside their ranges, the line naming them goes
+    // through refusals (the program's log of what it turns away: one line a minute, the count
+    // held back said in the next); none: a log of its own on the standard error.
+    explicit ProgramTopsideBathymetry(BathyProcessingState& state, net::RefusalLog* refusals = nullptr)
+        : state_(state), refusals_(refusals ? *refusals : ownRefusals_) {}
 
     uint16_t processing() const override { return state_.getProcessingBlock().Processing; }
     uint16_t savedProcessing() const override { return state_.getParameters().processingCopy; }
@@ -45,8 +44,9 @@ public:
             outside = holdBathyParameters(held, p);
             p = held;
         });
-        if (!outside.empty() && tell_)
-            tell_("quorvane: the bathymetry parameters a topside peer sent hold " + outsideFieldsText(outside));
+        if (!outside.empty())
+            refusals_.sayAbout("held: the bathymetry parameters a topside peer sent",
+                               "the bathymetry parameters a topside peer sent hold " + outsideFieldsText(outside));
         state_.touch();
     }
     topside::BathyOutputState outputState() const override {
@@ -56,11 +56,10 @@ public:
                 .processingFlags = p.block.ProcessingFlags};
     }
 
-    static void tellOnStandardError(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
-
 private:
     BathyProcessingState& state_;
-    Tell tell_;
+    net::RefusalLog ownRefusals_;  // where none is given
+    net::RefusalLog& refusals_;
 };
 
 }  // namespace qv

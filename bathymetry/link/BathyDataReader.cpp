@@ -49,7 +49,7 @@ void BathyDataReader::step() {
             takeBathymetry(n);
             break;
         default:
-            if (SonarMessagePtr copy = link_.copyReceived(buffer_.data(), n, BathyEngineLink::kPostExit))
+            if (SonarMessagePtr copy = link_.copyReceived(received(), n, BathyEngineLink::kPostExit))
                 link_.postFromEngine(std::move(copy));
             break;
     }
@@ -58,8 +58,8 @@ void BathyDataReader::step() {
 void BathyDataReader::takeBathymetry(int length) {
     if (header().bodySize < kPingNumberEnd) return;  // no ping number to order it by
     int32_t ping = 0;
-    std::memcpy(&ping, buffer_.data() + kMessageHeaderSize + 8, sizeof ping);
-    SonarMessagePtr copy = link_.copyReceived(buffer_.data(), length, kExit);
+    std::memcpy(&ping, received() + kMessageHeaderSize + 8, sizeof ping);
+    SonarMessagePtr copy = link_.copyReceived(received(), length, kExit);
     if (!copy) return;
     reorder_.take(ping, std::move(copy), [this](SonarMessagePtr m) { link_.postFromEngine(std::move(m)); });
 }

@@ -21,7 +21,7 @@ int64_t now() { return platform::clock().monotonicMs(); }
 BathyLinkThread::BathyLinkThread(BathyEngineLink& link, BathyLink which, int bufferBytes, int exitCode)
     : link_(link), which_(which) {
     try {
-        buffer_.assign(static_cast<size_t>(bufferBytes), 0);
+        reader_.emplace(static_cast<uint32_t>(bufferBytes));
     } catch (const std::bad_alloc&) {
         platform::MessageBoxService::instance().fatalExit("Out of Memory", "Memory Allocation Error", exitCode);
     }
@@ -48,9 +48,9 @@ BathyInterfaceState::Link& BathyLinkThread::state() { return link_.interfaceStat
 
 bool BathyLinkThread::connected() const { return link_.interfaceState().connected(which_); }
 
-const SonarMessageHeader& BathyLinkThread::header() const {
-    return *reinterpret_cast<const SonarMessageHeader*>(buffer_.data());
-}
+SonarMessageHeader BathyLinkThread::header() const { return reader_->header(); }
+
+const uint8_t* BathyLinkThread::received() const { return reader_->message(); }
 
 void BathyLinkThread::openSocket(const net::ConnectionSettings& record, int receiveBuffer, bool unlimitedRate) {
     // The local engine is the only peer: the ports then listen on this computer alone.
@@ -63,7 +63,7 @@ void BathyLinkThread::openSocket(const net::ConnectionSettings& record, int rece
     socket_.setConfigSource(net::ESocket::kConfigFromCaller);
     socket_.setOwnListeners(link_.services().ownListeners);
     if (unlimitedRate) socket_.setRateLimit(0, 500000);
-    if (static_cast<int>(buffer_.size()) != receiveBuffer) buffer_.assign(static_cast<size_t>(receiveBuffer), 0);
+    if (!reader_ || static_cast<int>(reader_->capacity()) != receiveBuffer) reader_.emplace(static_cast<uint32_t>(receiveBuffer));
     socket_.open();
     state().setHost(host);
     state().stats.statusValue.store(socket_.localPort());
@@ -83,7 +83,8 @@ void BathyLinkThread::markDisconnected() {
 }
 
 int BathyLinkThread::readMessage() {
-    const int n = net::getSonarMessage(&socket_, buffer_.data(), static_cast<int>(buffer_.size()));
+    if (!reader_) return 0;
+    const int n = reader_->read(socket_);
     if (n > 0) {
         state().stats.messagesReceived.fetch_add(1);
         state().stats.bytesReceived.fetch_add(static_cast<uint64_t>(n));
@@ -106,7 +107,7 @@ bool BathyLinkThread::send(const SonarMessage& message, int timeoutMs) {
 
 bool BathyLinkThread::answerKeepAlive(uint8_t commandType) {
     if (header().bodySize >= kKeepAliveBodySize)
-        std::memcpy(keepAlive_->body().data(), buffer_.data() + kMessageHeaderSize, kKeepAliveBodySize);
+        std::memcpy(keepAlive_->body().data(), received() + kMessageHeaderSize, kKeepAliveBodySize);
     keepAlive_->header.commandType = commandType;
     return send(*keepAlive_, kPutTimeoutMs);
 }

@@ -9,12 +9,13 @@
 // listening socket), pauses and reopens, which accepts the engine's next connection.
 
 #include <cstdint>
-#include <vector>
+#include <optional>
 
 #include "bathymetry/link/BathyInterfaceState.h"
 #include "common/messages/SonarMessage.h"
 #include "common/net/ConnectionSettings.h"
 #include "common/net/ESocket.h"
+#include "common/net/FramedMessageReader.h"
 
 namespace qv {
 
@@ -47,12 +48,12 @@ protected:
 
     // Sets up and opens the socket from a connection record; unlimitedRate for the data links.
     void openSocket(const net::ConnectionSettings& record, int receiveBuffer, bool unlimitedRate);
-    // One framed message into the buffer: its length, 0 nothing, -1 the connection failed.
-    // A message counts as traffic and marks the link connected.
+    // One framed message, at received(): its length, 0 nothing (or not whole yet), -1 the
+    // connection failed. A message counts as traffic and marks the link connected.
     int readMessage();
     // Writes a whole message within timeoutMs; true when complete (counted as traffic).
     bool send(const SonarMessage& message, int timeoutMs);
-    // Answers the keep-alive in the buffer with our own, carrying its counter.
+    // Answers the keep-alive received with our own, carrying its counter.
     bool answerKeepAlive(uint8_t commandType);
     // Closes the connection, counts a send failure when connected, pauses and reopens.
     void dropConnection(bool sendFailed, int64_t pauseMs);
@@ -67,13 +68,15 @@ protected:
     void markConnected();
     void markDisconnected();
 
-    const SonarMessageHeader& header() const;
+    // The message readMessage() gave, valid until the next read, and its header.
+    const uint8_t* received() const;
+    SonarMessageHeader header() const;
     BathyInterfaceState::Link& state();
 
     BathyEngineLink& link_;
     const BathyLink which_;
     net::ESocket socket_;
-    std::vector<uint8_t> buffer_;
+    std::optional<net::FramedMessageReader> reader_;
     SonarMessagePtr keepAlive_;
     int64_t lastTraffic_ = 0;
     int idlePasses_ = 0;

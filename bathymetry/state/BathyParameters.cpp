@@ -5,6 +5,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "common/settings/SettingRanges.h"
 #include "core/app/SonarTraits.h"
 
 namespace qv {
@@ -49,10 +50,11 @@ std::vector<OutsideField> holdBathyParameters(BathyParameters& p, const BathyPar
 }
 
 double processingRangeEnd(double maxDepth, double maxSwath) {
-    constexpr double kMaxProcessRange = 500.0;
     constexpr double kRangeMargin = 1.2;
     const double halfSwath = maxSwath * 0.5;
-    return std::clamp(std::sqrt(maxDepth * maxDepth + halfSwath * halfSwath) * kRangeMargin, 0.0, kMaxProcessRange);
+    return std::clamp(std::sqrt(maxDepth * maxDepth + halfSwath * halfSwath) * kRangeMargin,
+                      static_cast<double>(settings::kBathyProcessRange.lo),
+                      static_cast<double>(settings::kBathyProcessRange.hi));
 }
 
 float defaultHorizontalOffset(const SonarTraits& traits) {

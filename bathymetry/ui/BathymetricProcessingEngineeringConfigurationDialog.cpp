@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <type_traits>
 
 #include "bathymetry/state/BathyProcessingState.h"
@@ -83,20 +84,32 @@ bool autoDetect(const BathyParameters& p) {
     return (p.block.ProcessingFlags & ProcessingParameterBlock::kFlagManualAltitude) == 0;
 }
 
-constexpr ui::ToolTipText kToolTips[] = {
-    {e::kBrowse, "Select folder containing SonarArrayInfo.ini and ArrayInformation* files"},
-    {e::kMultipath, "Multipath Suppression Level [1, 3, 5]"},
-    {e::kCrossTrackAverage, "Maximum across track averaging region in meters  [0.1 - 10.0]"},
-    {e::kManualAltitude, "Manual altitude in meters [0.0 - 350.0]"},
-    {e::kDataSource, "Data source for bottom tracking"},
-    {e::kTvgSource, "TVG gain source"},
-    {e::kManualTvg, "TVG gain in dB per 100 meters [0 - 255]"},
-    {e::kManualTvgLimit, "Maximum TVG gain to apply in dB [0 - 255]"},
-    {e::kShadow, "Shadow Filter Sensitivity [0.000 (Off) - 1.000]"},
-    {e::kAutoAltitude, "Use bottom tracker to determine altitude"},
-    {e::kManualOverride, "Manual selection to override system array information"},
-    {e::kArrayGroup, "Use caution when overriding system settings"},
-};
+constexpr settings::ValueRange<float> kManualAltitude = settings::kBathyManualAltitude;
+
+// The manual altitude's tip names the range the box takes.
+const std::string& manualAltitudeTip() {
+    static const std::string tip = "Manual altitude in meters [" + printed("%.1f", kManualAltitude.lo) + " - " +
+                                   printed("%.1f", kManualAltitude.hi) + "]";
+    return tip;
+}
+
+const std::array<ui::ToolTipText, 12>& toolTips() {
+    static const std::array<ui::ToolTipText, 12> table{{
+        {e::kBrowse, "Select folder containing SonarArrayInfo.ini and ArrayInformation* files"},
+        {e::kMultipath, "Multipath Suppression Level [1, 3, 5]"},
+        {e::kCrossTrackAverage, "Maximum across track averaging region in meters  [0.1 - 10.0]"},
+        {e::kManualAltitude, manualAltitudeTip()},
+        {e::kDataSource, "Data source for bottom tracking"},
+        {e::kTvgSource, "TVG gain source"},
+        {e::kManualTvg, "TVG gain in dB per 100 meters [0 - 255]"},
+        {e::kManualTvgLimit, "Maximum TVG gain to apply in dB [0 - 255]"},
+        {e::kShadow, "Shadow Filter Sensitivity [0.000 (Off) - 1.000]"},
+        {e::kAutoAltitude, "Use bottom tracker to determine altitude"},
+        {e::kManualOverride, "Manual selection to override system array information"},
+        {e::kArrayGroup, "Use caution when overriding system settings"},
+    }};
+    return table;
+}
 
 }  // namespace
 
@@ -107,11 +120,11 @@ Dialog::BathymetricProcessingEngineeringConfigurationDialog(BathyDialogServices 
 }
 
 void Dialog::declareControls() {
-    setToolTips(kToolTips);
+    setToolTips(toolTips());
     addControl(e::kAutoAltitude, ui::ControlKind::Check, "Auto Detect Altitude");
     bindState(e::kAutoAltitude, autoAltitude);
     addControl(e::kManualAltitudeLabel, ui::ControlKind::Label, "Manual Altitude:");
-    addRealBox(e::kManualAltitude, 0, 500);
+    addRealBox(e::kManualAltitude, kManualAltitude.lo, kManualAltitude.hi);
     bindText(e::kManualAltitude, manualAltitudeText);
     addList(e::kDataSource, [this](int index) { chooseDataSource(index); });
     addList(e::kTvgSource, [this](int index) { chooseTvgSource(index); });
@@ -247,7 +260,7 @@ void Dialog::onCommitBox(int id, std::optional<double> value) {
     };
     switch (id) {
         case e::kManualAltitude:
-            state.changeParameters([&](BathyParameters& p) { return take(p.block.manualAltitude, 0, 500); });
+            state.changeParameters([&](BathyParameters& p) { return take(p.block.manualAltitude, kManualAltitude.lo, kManualAltitude.hi); });
             manualAltitudeText = printed("%7.3f", seen_.manualAltitude = state.getParameters().block.manualAltitude);
             break;
         case e::kManualTvg:

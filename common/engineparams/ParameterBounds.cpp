@@ -1,5 +1,7 @@
 #include "common/engineparams/ParameterBounds.h"
 
+#include "common/settings/SettingRanges.h"
+
 namespace qv {
 
 namespace {
@@ -23,13 +25,13 @@ std::vector<OutsideField> holdProcessingBlock(ProcessingParameterBlock& b, const
     key("ProcessingFlags", b.ProcessingFlags, f.ProcessingFlags);
     key("PortInstallAngle", b.PortInstallAngle, f.PortInstallAngle);
     key("StbdInstallAngle", b.StbdInstallAngle, f.StbdInstallAngle);
-    holdField("maxProcessRange", b.maxProcessRange, f.maxProcessRange, R::own(0, kMaxProcessRangeMetres), out);
+    holdField("maxProcessRange", b.maxProcessRange, f.maxProcessRange, R::own(settings::kBathyProcessRange.lo, settings::kBathyProcessRange.hi), out);
     key("MinProcessingRange", b.MinProcessingRange, f.MinProcessingRange);
     key("MaxAltitude", b.MaxAltitude, f.MaxAltitude);
     key("MinAltitude", b.MinAltitude, f.MinAltitude);
     key("PortElementSpacing", b.PortElementSpacing, f.PortElementSpacing);
     key("StbdElementSpacing", b.StbdElementSpacing, f.StbdElementSpacing);
-    holdField("manualAltitude", b.manualAltitude, f.manualAltitude, R::own(0, kMaxManualAltitudeMetres), out);
+    holdField("manualAltitude", b.manualAltitude, f.manualAltitude, R::own(settings::kBathyManualAltitude.lo, settings::kBathyManualAltitude.hi), out);
     key("PortArrayElements", b.PortArrayElements, f.PortArrayElements);
     key("StbdArrayElements", b.StbdArrayElements, f.StbdArrayElements);
     key("PortMountingDirection", b.PortMountingDirection, f.PortMountingDirection);

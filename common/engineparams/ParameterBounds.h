@@ -19,10 +19,6 @@
 
 namespace qv {
 
-// Quorvane derives maxProcessRange from the swath and the depth and keeps it to this.
-inline constexpr double kMaxProcessRangeMetres = 500.0;
-// The largest manual altitude the operator can set.
-inline constexpr double kMaxManualAltitudeMetres = 500.0;
 // The block's AmplitudeThreshold is the setting's steps of this many counts.
 inline constexpr int32_t kAmplitudeCountsPerStep = 32;
 

@@ -488,6 +488,7 @@ void ESocket::closeConnection() {
         socketLog(kLogNotice, " Socket %d %d  ID:  %i close failed: %i\n", mode_, port_, connection_, errno);
     }
     connection_ = -1;
+    ++connectionsEnded_;
 }
 
 void ESocket::closeListener() {
@@ -511,6 +512,7 @@ int ESocket::close(bool alsoListener) {
             socketLog(kLogNotice, " Socket %d %d  ID:  %i close failed: %i\n", mode_, port_, connection_, errno);
         }
         connection_ = -1;
+        ++connectionsEnded_;
     }
     if (alsoListener) closeListener();
     return rc;

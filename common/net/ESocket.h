@@ -148,8 +148,11 @@ public:
     void noteRefusal(Refusal kind);
     const sockaddr_in& connectedPeer() const { return connectedPeer_; }
 
-    // Limits read completion and the pause after a failure (tests shorten them).
+    // Limits read completion and the pause after a failure (tests shorten them). The read
+    // completion time-out is also how long a framed reader waits for the next byte of a
+    // message that has begun before it takes the link as failed.
     void setReadCompletionTimeoutMs(int ms) { completionTimeoutMs_ = ms; }
+    int readCompletionTimeoutMs() const { return completionTimeoutMs_; }
     void setFailurePauseMs(int ms) { failurePauseMs_ = ms; }
 
     const std::string& hostName() const { return hostName_; }
@@ -164,6 +167,9 @@ public:
     bool hasConnection() const { return connection_ >= 0; }
     bool isConnecting() const { return connecting_ >= 0; }
     bool hasListener() const { return listener_ >= 0; }
+    // How many connections this socket has closed: a reader that kept bytes of a connection
+    // knows by a change that they belong to one that ended.
+    uint64_t connectionsEnded() const { return connectionsEnded_; }
     // The port the listener or UDP socket is bound to; 0 when none is.
     uint16_t localPort() const;
     const sockaddr_in& lastPeer() const { return lastPeer_; }
@@ -232,6 +238,7 @@ private:
     int64_t refusedUntilMs_ = 0;                 // no new attempt before (program clock)
     sockaddr_in connectedPeer_{};                // the peer of the connection, or of the last one
     bool replacing_ = false;                     // a newcomer takes the one-client port over
+    uint64_t connectionsEnded_ = 0;
 
     static std::atomic<int> instances_;
 };

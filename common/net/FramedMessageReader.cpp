@@ -1,9 +1,10 @@
 #include "common/net/FramedMessageReader.h"
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cstring>
 
-#include "common/messages/SonarMessageHeader.h"
 #include "platform/Clock.h"
 
 namespace qv::net {
@@ -13,6 +14,8 @@ constexpr uint8_t kMarkerLow = static_cast<uint8_t>(kMessageMarker & 0xFF);
 constexpr uint8_t kMarkerHigh = static_cast<uint8_t>(kMessageMarker >> 8);
 // Bulk reads take up to this much beyond one whole message.
 constexpr size_t kSlack = 64 * 1024;
+
+int64_t nowMs() { return platform::clock().monotonicMs(); }
 }  // namespace
 
 FramedMessageReader::FramedMessageReader(uint32_t capacity)
@@ -21,7 +24,12 @@ FramedMessageReader::FramedMessageReader(uint32_t capacity)
 void FramedMessageReader::reset() {
     begin_ = end_ = 0;
     lastLength_ = 0;
-    headerSeenMs_ = -1;
+}
+
+SonarMessageHeader FramedMessageReader::header() const {
+    SonarMessageHeader h;
+    std::memcpy(&h, message(), sizeof h);
+    return h;
 }
 
 void FramedMessageReader::consumeLast() {
@@ -33,7 +41,6 @@ void FramedMessageReader::consumeLast() {
 void FramedMessageReader::discard(size_t n) {
     begin_ += n;
     discarded_ += n;
-    headerSeenMs_ = -1;
 }
 
 size_t FramedMessageReader::makeRoom() {
@@ -47,6 +54,7 @@ size_t FramedMessageReader::makeRoom() {
 
 void FramedMessageReader::append(std::span<const uint8_t> bytes) {
     consumeLast();
+    if (!bytes.empty()) lastByteMs_ = nowMs();
     while (!bytes.empty()) {
         size_t room = makeRoom();
         if (room == 0) {
@@ -63,45 +71,36 @@ void FramedMessageReader::append(std::span<const uint8_t> bytes) {
 
 int FramedMessageReader::next() {
     consumeLast();
-    for (;;) {
-        // The marker, at any offset; a lone first byte at the end is kept for the next read.
-        const uint8_t* start = buffer_.data() + begin_;
-        const uint8_t* stop = buffer_.data() + end_;
-        const uint8_t* p = start;
-        while (p < stop) {
-            p = static_cast<const uint8_t*>(std::memchr(p, kMarkerLow, static_cast<size_t>(stop - p)));
-            if (!p) {
-                p = stop;
-                break;
-            }
-            if (p + 1 == stop || p[1] == kMarkerHigh) break;
-            ++p;
+    // The marker, at any offset; a lone first byte at the end is kept for the next read.
+    const uint8_t* start = buffer_.data() + begin_;
+    const uint8_t* stop = buffer_.data() + end_;
+    const uint8_t* p = start;
+    while (p < stop) {
+        p = static_cast<const uint8_t*>(std::memchr(p, kMarkerLow, static_cast<size_t>(stop - p)));
+        if (!p) {
+            p = stop;
+            break;
         }
-        if (p > start) {
-            discard(static_cast<size_t>(p - start));
-            refused_ = Refusal::BadBytes;
-        }
-        if (kept() < kMessageHeaderSize) return 0;
-
-        SonarMessageHeader header;
-        std::memcpy(&header, buffer_.data() + begin_, sizeof header);
-        const uint64_t total = uint64_t{kMessageHeaderSize} + header.bodySize;
-        if (total > capacity_) {
-            discard(1);
-            refused_ = Refusal::HugeLength;
-            return -1;
-        }
-        if (kept() >= total) {
-            headerSeenMs_ = -1;
-            lastLength_ = static_cast<size_t>(total);
-            return static_cast<int>(total);
-        }
-        const int64_t now = platform::clock().monotonicMs();
-        if (headerSeenMs_ < 0) headerSeenMs_ = now;
-        if (now - headerSeenMs_ <= kBodyWaitMs) return 0;
-        discard(1);  // the body never came: the marker was garbage
-        refused_ = Refusal::CutMessage;
+        if (p + 1 == stop || p[1] == kMarkerHigh) break;
+        ++p;
     }
+    if (p > start) {
+        discard(static_cast<size_t>(p - start));
+        refused_ = Refusal::BadBytes;
+    }
+    if (kept() < kMessageHeaderSize) return 0;
+
+    SonarMessageHeader header;
+    std::memcpy(&header, buffer_.data() + begin_, sizeof header);
+    const uint64_t total = uint64_t{kMessageHeaderSize} + header.bodySize;
+    if (total > capacity_) {
+        discard(1);
+        refused_ = Refusal::HugeLength;
+        return -1;
+    }
+    if (kept() < total) return 0;  // the rest comes with later bytes
+    lastLength_ = static_cast<size_t>(total);
+    return static_cast<int>(total);
 }
 
 void FramedMessageReader::sayRefused(ESocket& socket) {
@@ -109,26 +108,52 @@ void FramedMessageReader::sayRefused(ESocket& socket) {
     refused_.reset();
 }
 
+void FramedMessageReader::followConnection(const ESocket& socket) {
+    if (socket.connectionsEnded() == connection_) return;
+    connection_ = socket.connectionsEnded();
+    reset();
+}
+
+int FramedMessageReader::failed(const ESocket& socket) {
+    reset();
+    connection_ = socket.connectionsEnded();
+    return -1;
+}
+
 int FramedMessageReader::read(ESocket& socket) {
+    followConnection(socket);
     int n = next();
     sayRefused(socket);
     if (n != 0) return n;
+    using Steady = std::chrono::steady_clock;
+    const Steady::time_point giveUp = Steady::now() + std::chrono::milliseconds(kPieceWaitMs);
     for (;;) {
-        size_t room = makeRoom();
-        if (room == 0) return 0;
-        const int got = socket.readSome(buffer_.data() + end_, static_cast<int>(std::min<size_t>(room, INT32_MAX)));
+        const size_t room = makeRoom();
+        if (room == 0) return 0;  // only a whole message can fill the buffer: next() took it
+        const int got = socket.readSome(buffer_.data() + end_, static_cast<int>(std::min<size_t>(room, INT_MAX)));
         if (got < 0) {
-            // A header the connection's end cut short.
+            // A message the connection's end cut short.
             if (kept() > 0 && buffer_[begin_] == kMarkerLow) socket.noteRefusal(Refusal::CutMessage);
-            reset();
-            return -1;
+            return failed(socket);
         }
-        if (got == 0) return 0;
-        end_ += static_cast<size_t>(got);
-        n = next();
-        sayRefused(socket);
-        if (n != 0) return n;
+        if (got > 0) {
+            end_ += static_cast<size_t>(got);
+            lastByteMs_ = nowMs();
+            n = next();
+            sayRefused(socket);
+            if (n != 0) return n;
+            continue;
+        }
+        if (!midMessage()) return 0;
+        // A message has begun: its next piece is usually close behind.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - Steady::now()).count();
+        if (left <= 0 || socket.waitReadable(static_cast<int>(left)) != 1) break;
     }
+    if (nowMs() - lastByteMs_ <= socket.readCompletionTimeoutMs()) return 0;
+    // The peer stopped inside a message: the link has failed, as a read that stopped would.
+    socket.noteRefusal(Refusal::CutMessage);
+    socket.close(false);
+    return failed(socket);
 }
 
 }  // namespace qv::net

@@ -47,7 +47,10 @@ bool OwnListeners::reaches(in_addr address, uint16_t port) const {
         std::lock_guard lock(mutex_);
         for (const Entry& e : entries_) {
             if (e.port != port) continue;
-            if (e.address == address.s_addr) return true;
+            // A connect to 0.0.0.0 stays on this computer (the system takes it for its own
+            // address), where every listener of the program is: refused before it connects,
+            // so a one-client port never takes it in its peer's place.
+            if (e.address == address.s_addr || address.s_addr == htonl(INADDR_ANY)) return true;
             anyAddress = anyAddress || e.address == htonl(INADDR_ANY);
         }
     }

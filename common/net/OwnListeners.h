@@ -33,8 +33,9 @@ public:
     void remove(in_addr address, uint16_t port);
 
     // Whether a connection to address:port would reach one of the listeners: the same
-    // address and port, or a listener on every address (0.0.0.0) and an address of this
-    // computer (loopback, 0.0.0.0 or one of its interfaces).
+    // address and port, 0.0.0.0 (this computer) and any listener on the port, or a listener
+    // on every address (0.0.0.0) and an address of this computer (loopback or one of its
+    // interfaces).
     bool reaches(in_addr address, uint16_t port) const;
     // Whether a connected TCP socket reached one of the listeners, by the address and port it
     // is connected to (getpeername): the address a link names may be another spelling of a

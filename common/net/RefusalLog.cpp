@@ -14,6 +14,7 @@ const char* RefusalLog::kindText(Refusal kind) {
         case Refusal::HugeLength: return "a huge length";
         case Refusal::CutMessage: return "a cut message";
         case Refusal::TooManyConnections: return "too many connections";
+        case Refusal::UnknownDatagram: return "an unknown datagram";
     }
     return "a refusal";
 }
@@ -31,18 +32,23 @@ void RefusalLog::setSink(Sink sink) {
 }
 
 bool RefusalLog::say(uint16_t port, Refusal kind, const sockaddr_in& peer) {
+    const std::string what = "port " + std::to_string(port) + ": " + kindText(kind);
+    return sayAbout(what, what + " from " + peerText(peer));
+}
+
+bool RefusalLog::sayAbout(const std::string& key, const std::string& text) {
     const int64_t now = platform::clock().monotonicMs();
     std::string line;
     Sink sink;
     {
         std::lock_guard lock(mutex_);
-        auto [it, first] = said_.try_emplace({port, kind});
+        auto [it, first] = said_.try_emplace(key);
         Said& said = it->second;
         if (!first && now - said.atMs < kQuietMs) {
             ++said.heldBack;
             return false;
         }
-        line = who_ + ": port " + std::to_string(port) + ": " + kindText(kind) + " from " + peerText(peer);
+        line = who_ + ": " + text;
         if (said.heldBack > 0) line += " (" + std::to_string(said.heldBack) + " more since the last line)";
         said.atMs = now;
         said.heldBack = 0;

@@ -1,7 +1,7 @@
 #pragma once
-// What a program says about the bytes and connections its ports turn away: one line on the
-// standard error per port and kind of refusal, at most one a minute (program clock), naming the
-// peer, for example
+// What a program says about the bytes, datagrams and connections its ports turn away (and the
+// numbers its peers send that it holds back): one line on the standard error per port and kind
+// of refusal, at most one a minute (program clock), naming the peer, for example
 //   "quorvane: port 1900: bad bytes from 127.0.0.1:40122 (2 more since the last line)".
 // A peer that sends garbage or opens connections by the hundred must neither go unseen nor
 // flood the log; the lines held back in the minute are counted into the next one.
@@ -24,6 +24,7 @@ enum class Refusal {
     HugeLength,          // a header announcing more than the link takes
     CutMessage,          // a header or body that did not arrive whole
     TooManyConnections,  // a one-client port that took a newcomer in its peer's place
+    UnknownDatagram,     // a UDP datagram the port's receiver does not read
 };
 // A link refused for its peer (the program's own port) has its own line, said once
 // (OwnListeners::sayRefused).
@@ -39,6 +40,9 @@ public:
     // The refusal of kind on port from peer: said now unless the same port and kind was said
     // less than a minute ago (then counted into the next line). Returns whether it was said.
     bool say(uint16_t port, Refusal kind, const sockaddr_in& peer);
+    // Any other line about what a peer sent that was not taken (numbers held to their ranges):
+    // "<who>: <text>", under the same rule per key (one kind of record) as the refusals.
+    bool sayAbout(const std::string& key, const std::string& text);
 
     // Where the lines go; the standard error when none is set (tests record them).
     void setSink(Sink sink);
@@ -54,7 +58,7 @@ private:
 
     std::string who_;
     std::mutex mutex_;
-    std::map<std::pair<uint16_t, Refusal>, Said> said_;
+    std::map<std::string, Said> said_;  // by port and kind, or by the caller's key
     Sink sink_;
 };
 

@@ -193,24 +193,29 @@ bool ProfileSection::isAbsent() const {
 }
 
 template <class T>
-T ProfileSection::held(std::string_view key, KeyRead::Reader reader, T value, T defaultValue, bool present,
-                       std::string_view variant) {
+T ProfileSection::held(std::string_view key, KeyRead::Reader reader, std::optional<T> value, T defaultValue,
+                       bool present, std::string_view variant) {
     const NumericKey* row = findNumericKey(sectionName_, key, variant);
     told(key, reader, row, present, static_cast<double>(defaultValue));
-    if (!row || row->rule == Outside::WholeType || row->holds(static_cast<double>(value))) return value;
+    // The sentinel text reads as an absent key.
+    if (!value && isAbsent()) return defaultValue;
+    if (!row) return value.value_or(defaultValue);
+    if (value && (row->rule == Outside::WholeType || row->holds(static_cast<double>(*value)))) return *value;
+    // Text that is no number has no nearest end: the default, or the row's fixed value.
     T used = defaultValue;
     switch (row->rule) {
     case Outside::NearestEnd:
-        used = static_cast<double>(value) < row->lo ? static_cast<T>(row->lo) : static_cast<T>(row->hi);
+        if (value) used = static_cast<double>(*value) < row->lo ? static_cast<T>(row->lo) : static_cast<T>(row->hi);
         break;
     case Outside::Fixed: used = static_cast<T>(row->fixed); break;
     default: break;
     }
     const Target file = target();
     if (!file.path.empty()) {
+        const std::string read = *valueBuffer_ ? std::string(valueBuffer_) : std::string("\"\"");
         IniStore::global().reportOnce(file.path, sectionName_, key,
-                                      "The value " + std::string(valueBuffer_) + " of [" + std::string(sectionName_) +
-                                          "] " + std::string(key) + " in " + file.path + " lies outside " +
+                                      "The value " + read + " of [" + std::string(sectionName_) + "] " +
+                                          std::string(key) + " in " + file.path + " lies outside " +
                                           row->rangeText() + ": " + numberText(used) + " is used instead.");
     }
     return used;
@@ -218,19 +223,17 @@ T ProfileSection::held(std::string_view key, KeyRead::Reader reader, T value, T 
 
 int32_t ProfileSection::readInt(std::string_view key, int32_t defaultValue, std::string_view variant) {
     const bool present = lookUp(key, formatInt(defaultValue));
-    return held(key, KeyRead::Reader::Int, parseInt(valueBuffer_).value_or(defaultValue), defaultValue, present,
-                variant);
+    return held(key, KeyRead::Reader::Int, parseInt(valueBuffer_), defaultValue, present, variant);
 }
 
 uint32_t ProfileSection::readHex(std::string_view key, uint32_t defaultValue) {
     const bool present = lookUp(key, formatHex(defaultValue));
-    return held(key, KeyRead::Reader::Hex, parseHex(valueBuffer_).value_or(defaultValue), defaultValue, present);
+    return held(key, KeyRead::Reader::Hex, parseHex(valueBuffer_), defaultValue, present);
 }
 
 float ProfileSection::readFloat(std::string_view key, float defaultValue, std::string_view variant) {
     const bool present = lookUp(key, formatFloat(defaultValue));
-    return held(key, KeyRead::Reader::Float, parseFloat(valueBuffer_).value_or(0.0f), defaultValue, present,
-                variant);
+    return held(key, KeyRead::Reader::Float, parseFloat(valueBuffer_), defaultValue, present, variant);
 }
 
 int32_t ProfileSection::readIntOrStore(std::string_view key, int32_t defaultValue, bool store) {
@@ -238,9 +241,9 @@ int32_t ProfileSection::readIntOrStore(std::string_view key, int32_t defaultValu
     if (isAbsent()) {
         if (store) writeInt(key, defaultValue);
         copyCut(valueBuffer_, kValueChars, formatInt(defaultValue));
-        return held(key, KeyRead::Reader::Int, defaultValue, defaultValue, false);
+        return held(key, KeyRead::Reader::Int, std::optional(defaultValue), defaultValue, false);
     }
-    return held(key, KeyRead::Reader::Int, parseInt(valueBuffer_).value_or(defaultValue), defaultValue, true);
+    return held(key, KeyRead::Reader::Int, parseInt(valueBuffer_), defaultValue, true);
 }
 
 float ProfileSection::readFloatOrStore(std::string_view key, float defaultValue, bool store) {
@@ -248,9 +251,9 @@ float ProfileSection::readFloatOrStore(std::string_view key, float defaultValue,
     if (isAbsent()) {
         if (store) writeFloat(key, defaultValue);
         copyCut(valueBuffer_, kValueChars, formatFloat(defaultValue));
-        return held(key, KeyRead::Reader::Float, defaultValue, defaultValue, false);
+        return held(key, KeyRead::Reader::Float, std::optional(defaultValue), defaultValue, false);
     }
-    return held(key, KeyRead::Reader::Float, parseFloat(valueBuffer_).value_or(defaultValue), defaultValue, true);
+    return held(key, KeyRead::Reader::Float, parseFloat(valueBuffer_), defaultValue, true);
 }
 
 const char* ProfileSection::readStringOrStore(std::string_view key, std::string_view defaultText,

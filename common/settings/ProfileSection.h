@@ -83,11 +83,12 @@ public:
     bool holds(std::string_view key);
     bool writeString(std::string_view key, std::string_view text);
 
-    // Absent key: the default. Present but not a number: the default, except readFloat which
-    // gives 0. Integers read as C does with "%i": 0x1F is 31, 010 is 8.
+    // Absent key: the default. Integers read as C does with "%i": 0x1F is 31, 010 is 8.
     // Every number read is held to the key's row of the table (NumericKeys.h): a value outside
     // gives the row's rule, and the operator is told once per file and key which value was read
-    // and which is used.
+    // and which is used. Text that reads as no number of the type ("abc", "nan", "inf", "1e999",
+    // an integer beyond 32 bits) lies outside every row: the default (a row's fixed value where
+    // it has one), told the same way.
     // variant names the row of a key whose range depends on what else the program holds.
     int32_t readInt(std::string_view key, int32_t defaultValue, std::string_view variant = {});
     uint32_t readHex(std::string_view key, uint32_t defaultValue);
@@ -122,7 +123,7 @@ private:
               double defaultValue) const;
     // The number read, held to the key's row.
     template <class T>
-    T held(std::string_view key, KeyRead::Reader reader, T value, T defaultValue, bool present,
+    T held(std::string_view key, KeyRead::Reader reader, std::optional<T> value, T defaultValue, bool present,
            std::string_view variant = {});
     struct Target {
         std::string path;  // empty: no file

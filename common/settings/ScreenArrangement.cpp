@@ -22,7 +22,10 @@ ScreenArrangement screenArrangement(int32_t width, int32_t height) {
         a.leastUsed = {0, band, half, h - kStatusBand};
     } else {
         a.mainFrame = {0, 0, std::min(kMainFrameWidth, w), band};
-        a.subBottom = a.motionTolerant;
+        // The bottom-left quarter is shared side by side: no frame opens on another.
+        const int32_t quarter = half / 2;
+        a.subBottom = {0, middle, quarter, last};
+        a.motionTolerant = {quarter, middle, half, last};
         a.leastUsed = a.veryHighFrequency;
     }
     return a;

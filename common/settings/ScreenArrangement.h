@@ -10,7 +10,8 @@
 // motion tolerant frame (opened only on request) the bottom left. On a screen too narrow for the
 // main window's 1100 pixels and the sub-bottom frame beside it, the main window takes the band
 // (its toolbars and status lines need every pixel of a narrow screen) and the sub-bottom frame
-// the bottom-left quarter.
+// the left half of the bottom-left quarter, beside the motion tolerant frame in its right half:
+// no two frames open on each other.
 
 #include <cstdint>
 

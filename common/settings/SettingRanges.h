@@ -93,6 +93,12 @@ inline constexpr ValueRange<float> kBathyCrossTrackAverage{0, 10};
 inline constexpr ValueRange<float> kBathyMaxSwathGate{2, 24};
 inline constexpr ValueRange<float> kBathyDistanceBin{0.025f, 4};
 inline constexpr ValueRange<float> kBathyAngleBin{0.25f, 2};
+// Fields of the engine's parameter record that are no settings key: the engineering dialog and
+// the engine's rows for a record it takes (common/engineparams/ParameterBounds.cpp) take them
+// from here.
+inline constexpr ValueRange<float> kBathyManualAltitude{0, 500};  // metres
+// "maxProcessRange": the processing range's end, derived from the maximum depth and the swath.
+inline constexpr ValueRange<float> kBathyProcessRange{0, 500};    // metres
 
 // ---- Hard copy ("Print0", "ImageCapture0".."ImageCapture5").
 inline constexpr ValueRange<float> kPrinterGain{-9.9f, 9.9f};  // dB

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/messages/SonarDataHeader.h"
 #include "core/app/FrameTraits.h"
 
 namespace qv {
@@ -12,6 +13,8 @@ DepthRule depthRule(SystemType type, bool bathymetric) {
     if (traits.surveyUnitLengths) return DepthRule::Submerged;
     return DepthRule::Reported;
 }
+
+bool depthMeasured(uint16_t validityFlags) { return (validityFlags & ValidDepth) != 0; }
 
 std::optional<double> knownDepth(DepthRule rule, double metres, bool flagged) {
     if (!std::isfinite(metres)) return std::nullopt;

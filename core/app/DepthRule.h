@@ -10,8 +10,7 @@
 
 namespace qv {
 
-// Under every rule a ping flagged as carrying a measured depth (its depth or pressure validity,
-// which the navigation merge sets when it turns the pressure into the depth) is known whatever
+// Under every rule a ping flagged as carrying a measured depth (depthMeasured) is known whatever
 // its sign: at the surface a depth from pressure reads a little below 0. The rules differ in
 // what they make of a depth nothing marks as measured.
 enum class DepthRule : uint8_t {
@@ -21,8 +20,8 @@ enum class DepthRule : uint8_t {
     // Only an unmarked depth above 0: a towfish at the surface reports none (the survey
     // edition).
     Submerged,
-    // Only a ping flagged as carrying a depth or a pressure: the models whose sonar measures
-    // the depth itself, and every model that processes bathymetry.
+    // Only a ping flagged as carrying a measured depth: the models whose sonar measures the
+    // depth itself, and every model that processes bathymetry.
     Flagged,
 };
 
@@ -30,8 +29,15 @@ enum class DepthRule : uint8_t {
 // frequency, unless the start-up options switched it off).
 DepthRule depthRule(SystemType type, bool bathymetric);
 
-// The depth the rule knows (metres), or none. flagged: the ping carries the depth or the
-// pressure flag (a flagged depth is known whatever its sign).
+// Whether a ping's validity flags mark its depth as measured: the depth flag, which the sonar
+// or a depth sensor sets with a depth of its own and the navigation merge sets when it turns
+// the pressure into the depth. The pressure flag alone says nothing of the depth: the merge
+// stamps a manual depth into pings whose pressure is valid, and a manual depth is never a
+// measured one.
+bool depthMeasured(uint16_t validityFlags);
+
+// The depth the rule knows (metres), or none. flagged: the ping's depth is measured
+// (depthMeasured; a measured depth is known whatever its sign).
 std::optional<double> knownDepth(DepthRule rule, double metres, bool flagged);
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 #include "core/app/RangeLimits.h"
 
+#include <algorithm>
 #include <array>
 
 #include "common/numeric/SaturatingInt.h"
@@ -54,6 +55,11 @@ float limitRangeForSystemType(const SonarTraits& traits, float range, int tightH
 
 float limitRangeForSystemType(const COkarn2App& app, float range, int tightHigh) {
     return limitRangeForSystemType(app.traits(), range, tightHigh);
+}
+
+float storedMetresOfYards(float yards) {
+    constexpr float kMetresPerYard = 0.9144f;
+    return std::clamp(yards * kMetresPerYard, settings::kSideScanRange.lo, settings::kSideScanRange.hi);
 }
 
 float clampRangeInUnits(const ActiveSurveySource* surveys, float value, int32_t* unitsOut) {

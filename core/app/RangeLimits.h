@@ -27,6 +27,11 @@ float clampRange1500(float range);
 float limitRangeForSystemType(const SonarTraits& traits, float range, int tightHigh);
 float limitRangeForSystemType(const COkarn2App& app, float range, int tightHigh);
 
+// The metres stored for a side-scan range typed in yards and bounded in yards: 5 yards are less
+// than the 5 metres a side-scan range may hold, so the metres are kept within that range. The
+// one conversion of every box that stores a range typed in yards.
+float storedMetresOfYards(float yards);
+
 // A value in the active survey's range units bounded to 5..300 m; returns the metres, and,
 // when unitsOut is given, the bounded range back in the survey's units, rounded to a whole
 // number. Without an active survey (or without a store) it returns 0 and leaves unitsOut

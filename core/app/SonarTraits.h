@@ -89,17 +89,18 @@ enum class RemoteDiagnostics : uint8_t {
     Off,     // both off
 };
 
-// Which XTF side-scan files the model records.
+// Which XTF files the model records. Loading the settings and switching XTF on or off (the
+// record dialog, a survey start) follow the same column (StorageControl::setXtfKinds).
 enum class XtfRecording : uint8_t {
     None,
     SingleFrequency,           // the plain XTF file
     PlainAndDualFrequency,     // the plain, low- and high-frequency files
     DualFrequency,             // low- and high-frequency files
     ThreeFrequency,            // low-, high- and very-high-frequency files
-    BathymetricDualFrequency,  // none after loading; low and high when switched on
-    AllFrequencies,            // plain and all three frequencies after loading; low and high
-                               // when switched on
-    SubBottom,                 // the plain file holds the sub-bottom; nothing when switched on
+    BathymetricDualFrequency,  // low- and high-frequency files; off after loading whatever the
+                               // settings say, on only when switched on
+    AllFrequencies,            // the plain file (the sub-bottom) and all three frequencies
+    SubBottom,                 // the plain file holds the sub-bottom
     Vehicle,                   // none, the very-high-frequency file included
 };
 

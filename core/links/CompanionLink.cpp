@@ -104,7 +104,6 @@ bool CompanionLink::begin() {
         platform::MessageBoxService::instance().fatalExit("Out of Memory", "Memory Allocation Error", -500);
         return false;
     }
-    readBuffer_.assign(kReadBufferSize, 0);
     const net::ConnectionSettings c = config_.connection ? config_.connection() : net::ConnectionSettings{};
     socket_.configure(c, net::ESocket::kModeServer);
     socket_.setOwnListeners(config_.ownListeners);
@@ -126,13 +125,13 @@ bool CompanionLink::begin() {
 void CompanionLink::step() {
     reapCompanions();
     launchIfWanted();
-    const int n = net::getSonarMessage(&socket_, readBuffer_.data(), kReadBufferSize);
+    const int n = reader_.read(socket_);
     if (n > 0) {
         handleMessage(n);
         return;
     }
     if (n < 0) {
-        net::socketLog(net::kLogLinkError, "data output getSonarMessage call failed.  %s %d\n",
+        net::socketLog(net::kLogLinkError, "data output message read failed.  %s %d\n",
                        config_.logWord.c_str(), kLogNumber);
         socket_.close(false);
         afterFailure();
@@ -157,13 +156,11 @@ void CompanionLink::handleMessage(int length) {
     }
     state_.stats.bytesReceived.fetch_add(static_cast<uint64_t>(length));
     state_.stats.messagesReceived.fetch_add(1);
-    SonarMessageHeader header;
-    std::memcpy(&header, readBuffer_.data(), sizeof header);
-    if (header.type != KeepAliveMessage) return;  // the companion's other messages are not used
+    if (reader_.header().type != KeepAliveMessage) return;  // the companion's other messages are not used
 
     int32_t counter = 0;
     if (length >= static_cast<int>(kMessageHeaderSize + sizeof counter)) {
-        std::memcpy(&counter, readBuffer_.data() + kMessageHeaderSize, sizeof counter);
+        std::memcpy(&counter, reader_.message() + kMessageHeaderSize, sizeof counter);
     }
     std::memcpy(keepAliveAnswer_->body().data(), &counter, sizeof counter);
     if (send(*keepAliveAnswer_) == WriteOutcome::Complete) {

@@ -24,6 +24,7 @@
 #include "common/messages/MessageQueue.h"
 #include "common/messages/SonarMessage.h"
 #include "common/net/ESocket.h"
+#include "common/net/FramedMessageReader.h"
 #include "common/net/SocketStats.h"
 #include "core/links/LinkConnection.h"
 #include "core/links/SurveyFolder.h"
@@ -151,7 +152,7 @@ private:
 
     // Thread-owned.
     net::ESocket socket_;
-    std::vector<uint8_t> readBuffer_;
+    net::FramedMessageReader reader_{kReadBufferSize};
     SonarMessagePtr keepAliveAnswer_;
     SonarMessagePtr shutdownMessage_;
     SonarMessagePtr surveyFolderMessage_;

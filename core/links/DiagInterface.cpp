@@ -84,7 +84,6 @@ bool DiagInterface::begin() {
         platform::MessageBoxService::instance().fatalExit("Out of Memory", "Memory Allocation Error", -600);
         return false;
     }
-    readBuffer_.assign(kReadBufferSize, 0);
     const net::ConnectionSettings c = connection_ ? connection_() : net::ConnectionSettings{};
     socket_.configure(c, net::ESocket::kModeClient);
     socket_.setOwnListeners(ownListeners_, "quorvane: diagnostics link");
@@ -112,7 +111,7 @@ bool DiagInterface::begin() {
 }
 
 void DiagInterface::step() {
-    const int n = net::getSonarMessage(&socket_, readBuffer_.data(), kReadBufferSize);
+    const int n = reader_.read(socket_);
     if (n > 0) {
         idleChecks_ = 0;
         lastActivityMs_ = nowMs();
@@ -124,13 +123,12 @@ void DiagInterface::step() {
         }
         stats_.bytesReceived.fetch_add(static_cast<uint64_t>(n));
         stats_.messagesReceived.fetch_add(1);
-        SonarMessageHeader header;
-        std::memcpy(&header, readBuffer_.data(), sizeof header);
+        const SonarMessageHeader header = reader_.header();
         // A reply of another size is counted, never copied: the block keeps its layout.
         if (header.type == DiagStatusMessage && header.bodySize == kDiagStatusBlockSize &&
             n == static_cast<int>(kMessageHeaderSize + kDiagStatusBlockSize)) {
             std::lock_guard lock(stateMutex_);
-            std::memcpy(statusBlock_.data(), readBuffer_.data() + kMessageHeaderSize, kDiagStatusBlockSize);
+            std::memcpy(statusBlock_.data(), reader_.message() + kMessageHeaderSize, kDiagStatusBlockSize);
         }
     } else if (n < 0) {
         reconnect_ = true;

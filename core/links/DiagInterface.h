@@ -20,11 +20,11 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "common/messages/SonarMessage.h"
 #include "common/net/ConnectionSettings.h"
 #include "common/net/ESocket.h"
+#include "common/net/FramedMessageReader.h"
 #include "common/net/SocketStats.h"
 #include "core/config/Subsystem.h"
 #include "platform/Event.h"
@@ -129,7 +129,7 @@ private:
     // Thread-owned.
     net::ESocket socket_;
     net::OwnListeners* ownListeners_ = nullptr;
-    std::vector<uint8_t> readBuffer_;
+    net::FramedMessageReader reader_{kReadBufferSize};
     SonarMessagePtr query_;
     SonarMessagePtr command_;
     uint8_t querySequence_ = 0;

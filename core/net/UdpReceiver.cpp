@@ -134,7 +134,9 @@ bool UdpReceiver::step(int socket, char* buffer) {
     }
     if (fds[1].revents != 0) return false;
     if (fds[0].revents == 0) return true;
-    const ssize_t n = ::recv(socket, buffer, kMaxDatagram, 0);
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    const ssize_t n = ::recvfrom(socket, buffer, kMaxDatagram, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return true;
         pollfd stop{stopFd_, POLLIN, 0};
@@ -142,7 +144,7 @@ bool UdpReceiver::step(int socket, char* buffer) {
     }
     buffer[n] = '\0';
     try {
-        receive_(static_cast<int>(n) + 1, buffer);
+        receive_(static_cast<int>(n) + 1, buffer, from);
     } catch (...) {
         // The owner's function reports its own faults; a throw must not end the receiver.
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Receives UDP datagrams on one port, unicast or from one multicast group, on a thread of its
 // own and hands each to the owner's receive function: (bytes received + 1, the bytes followed
-// by a NUL). A datagram longer than kMaxDatagram bytes arrives cut to that length.
+// by a NUL, the sender's address). A datagram longer than kMaxDatagram bytes arrives cut to that length.
 //
 // The thread opens the socket (address reuse on, bound to every local address and the port;
 // with the multicast flag it joins the group named by the address on the membership
@@ -28,7 +28,7 @@ public:
     static constexpr int kMaxDatagram = kBufferSize - 1;
     static constexpr int kRetryPauseMs = 20;
 
-    using ReceiveFunction = std::function<void(int lengthPlusOne, const char* data)>;
+    using ReceiveFunction = std::function<void(int lengthPlusOne, const char* data, const sockaddr_in& from)>;
     using SetupReport = std::function<void(const std::string& reason)>;
 
     enum class State { Starting, Receiving, Failed, Stopped };

@@ -1,35 +1,53 @@
 #include "core/settings/StorageControl.h"
 
+#include "core/app/SonarTraits.h"
 #include "core/app/SystemTypeTable.h"
 
 namespace qv {
 
-void StorageControl::setXtfActiveForSystemType(bool on, SystemType systemType) {
-    const uint8_t flag = on ? 1 : 0;
-    uint8_t& plain = kindActive[KindXtf];
-    uint8_t& low = kindActive[KindXtfLow];
-    uint8_t& high = kindActive[KindXtfHigh];
-    uint8_t& veryHigh = kindActive[KindXtfVeryHigh];
-    switch (systemTypeTraits(systemType).xtf) {
-    case XtfRecording::SingleFrequency:
-        plain = flag;
-        low = high = 0;
-        break;
-    case XtfRecording::PlainAndDualFrequency: plain = low = high = flag; break;
-    case XtfRecording::ThreeFrequency:
-        plain = 0;
-        low = high = veryHigh = flag;
-        break;
-    case XtfRecording::Vehicle: plain = low = high = veryHigh = 0; break;
-    case XtfRecording::DualFrequency:
-    case XtfRecording::BathymetricDualFrequency:
-    case XtfRecording::AllFrequencies:
-        plain = 0;
-        low = high = flag;
-        break;
-    case XtfRecording::None:
-    case XtfRecording::SubBottom: plain = low = high = 0; break;
+namespace {
+
+// What a column does with one XTF kind when XTF is switched: the flag, off, or left as it is.
+enum class XtfKindRule : uint8_t { Switched, Off, Kept };
+
+struct XtfColumnKinds {
+    XtfKindRule plain, low, high, veryHigh;
+};
+
+constexpr XtfColumnKinds kindsOf(XtfRecording column) {
+    using enum XtfKindRule;
+    switch (column) {
+        case XtfRecording::SingleFrequency:
+        case XtfRecording::SubBottom: return {Switched, Off, Off, Kept};
+        case XtfRecording::PlainAndDualFrequency: return {Switched, Switched, Switched, Kept};
+        case XtfRecording::DualFrequency:
+        case XtfRecording::BathymetricDualFrequency: return {Off, Switched, Switched, Kept};
+        case XtfRecording::ThreeFrequency: return {Off, Switched, Switched, Switched};
+        case XtfRecording::AllFrequencies: return {Switched, Switched, Switched, Switched};
+        case XtfRecording::Vehicle: return {Off, Off, Off, Off};
+        case XtfRecording::None: break;
     }
+    return {Off, Off, Off, Kept};
+}
+
+void apply(XtfKindRule rule, uint8_t flag, uint8_t& kind) {
+    if (rule == XtfKindRule::Switched) kind = flag;
+    if (rule == XtfKindRule::Off) kind = 0;
+}
+
+}  // namespace
+
+void StorageControl::setXtfActiveForSystemType(bool on, SystemType systemType) {
+    setXtfKinds(on, systemTypeTraits(systemType).xtf);
+}
+
+void StorageControl::setXtfKinds(bool on, XtfRecording column) {
+    const uint8_t flag = on ? 1 : 0;
+    const XtfColumnKinds kinds = kindsOf(column);
+    apply(kinds.plain, flag, kindActive[KindXtf]);
+    apply(kinds.low, flag, kindActive[KindXtfLow]);
+    apply(kinds.high, flag, kindActive[KindXtfHigh]);
+    apply(kinds.veryHigh, flag, kindActive[KindXtfVeryHigh]);
 }
 
 void StorageControl::setRecordCommand(bool record, bool bathymetric, int binningMethod) {

@@ -13,6 +13,8 @@
 
 namespace qv {
 
+enum class XtfRecording : uint8_t;
+
 enum PlaybackCommand : int32_t {
     PlaybackPlay = 1,
     PlaybackStop = 2,
@@ -84,6 +86,9 @@ struct StorageControl {
 
     // Switches the XTF kinds that exist for systemType on or off (kind 4 is never touched).
     void setXtfActiveForSystemType(bool on, SystemType systemType);
+    // The same by the model's XTF column: its kinds on or off, the kinds it does not record
+    // off; the very-high-frequency kind is left as it is where the column does not name it.
+    void setXtfKinds(bool on, XtfRecording column);
 
     // The record command of the Disk page, the survey sentences and the sonar facade. Record
     // also switches on the own-format kind of the system: ".okd" without bathymetry, else

@@ -1,5 +1,7 @@
 #include "core/settings/StorageIF.h"
 
+#include "core/settings/StorageStatus.h"
+
 namespace qv {
 
 namespace {
@@ -79,11 +81,35 @@ std::string StorageIF::peerRecordDirFailed() {
 }
 
 void StorageIF::setStorageStatus(const StorageStatus& status) {
-    status_.modify([&](StorageStatus& s) { s = status; });
+    int32_t recordState = 0;
+    status_.modify([&](StorageStatus& s) {
+        s = status;
+        recordState = s.recordState;
+    });
+    stopRecordingAfterError(recordState);
 }
 
 void StorageIF::modifyStatus(const std::function<void(StorageStatus&)>& change) {
-    status_.modify([&](StorageStatus& s) { change(s); });
+    int32_t recordState = 0;
+    status_.modify([&](StorageStatus& s) {
+        change(s);
+        recordState = s.recordState;
+    });
+    stopRecordingAfterError(recordState);
+}
+
+void StorageIF::stopRecordingAfterError(int32_t recordState) {
+    // A recorder that could not open or write its files reports it; the record command in
+    // force then stops, so that no one takes the recording for running and the operator may
+    // choose another folder or name. It happens here, as the report arrives, whether or not a
+    // window shows it. The status lock is no longer held: the two records are never locked
+    // together.
+    if (recordState != StorageStatus::kRecordError) return;
+    modify([](StorageControl& c) {
+        if (c.recordCommand != RecordCommandRecord) return false;
+        c.recordCommand = RecordCommandStop;
+        return true;
+    });
 }
 
 bool StorageIF::isPlayback() {

@@ -5,6 +5,7 @@
 
 #include "common/settings/ProfileSection.h"
 #include "core/app/COkarn2App.h"
+#include "core/app/SonarTraits.h"
 #include "core/settings/StorageIF.h"
 #include "common/survey/ActiveSurveySource.h"
 
@@ -36,32 +37,8 @@ void applyModelKinds(StorageControl& c, const SonarTraits& model, uint8_t x, uin
         c.newFileOnFormatChange = 1;
         c.playbackFile.clear();
     }
-    switch (model.xtf) {
-    case XtfRecording::AllFrequencies:
-        k[KindXtf] = k[KindXtfLow] = k[KindXtfHigh] = k[KindXtfVeryHigh] = x;
-        break;
-    case XtfRecording::SubBottom:
-    case XtfRecording::SingleFrequency:
-        k[KindXtf] = x;
-        k[KindXtfLow] = k[KindXtfHigh] = 0;
-        break;
-    case XtfRecording::PlainAndDualFrequency:
-        k[KindXtf] = k[KindXtfLow] = k[KindXtfHigh] = x;
-        break;
-    case XtfRecording::DualFrequency:
-        k[KindXtf] = 0;
-        k[KindXtfLow] = k[KindXtfHigh] = x;
-        break;
-    case XtfRecording::ThreeFrequency:
-        k[KindXtf] = 0;
-        k[KindXtfLow] = k[KindXtfHigh] = k[KindXtfVeryHigh] = x;
-        break;
-    case XtfRecording::None:
-    case XtfRecording::BathymetricDualFrequency:
-    case XtfRecording::Vehicle:
-        k[KindXtf] = k[KindXtfLow] = k[KindXtfHigh] = 0;
-        break;
-    }
+    // A bathymetric dual-frequency model starts with XTF off whatever the settings say.
+    c.setXtfKinds(model.xtf != XtfRecording::BathymetricDualFrequency && x != 0, model.xtf);
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ struct StorageStatus {
     // Bytes of the played file that were passed over: junk, damaged headers and the bodies
     // they announced. The rest of the file plays on.
     int64_t playbackBytesSkipped = 0;
+    // The plays the player started (each open it tried): an end or an error it still tells
+    // from before a new play command is told apart from that play's own.
+    uint64_t playbackOpens = 0;
 };
 
 }  // namespace qv

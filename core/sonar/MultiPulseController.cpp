@@ -7,7 +7,7 @@
 #include "common/numeric/SaturatingInt.h"
 #include "core/app/COkarn2App.h"
 #include "core/bus/MessageProcessor.h"
-#include "core/sonar/SonarCommandSink.h"
+#include "core/sonar/SonarCommandsAfterChanges.h"
 #include "platform/Clock.h"
 
 namespace qv {
@@ -23,7 +23,7 @@ void putTenths(MultiPulseController::Record& r, uint32_t offset, float tenths) {
 
 }  // namespace
 
-MultiPulseController::MultiPulseController(MessageProcessor& commandBus, SonarCommandSink& commands,
+MultiPulseController::MultiPulseController(MessageProcessor& commandBus, SonarCommandsAfterChanges& commands,
                                            const COkarn2App& app)
     : bus_(commandBus), commands_(commands), app_(app) {
     bus_.addObserver(this);
@@ -46,7 +46,7 @@ void MultiPulseController::process(const SonarMessage* message, int32_t source, 
 
 void MultiPulseController::requery() {
     const auto subsystem = static_cast<uint8_t>(target_.load());
-    commands_.postSonarCommand(MultiPulseCalibrationMessage, CommandGet, subsystem, 0, {});
+    commands_.post(MultiPulseCalibrationMessage, CommandGet, subsystem, 0, {});
     platform::clock().sleepMs(kRequeryPauseMs);
     setCalibrationMode(app_.traits().pulseCalibration ? 3 : 1);
 }
@@ -91,19 +91,19 @@ void MultiPulseController::sendCalibrationRecord() {
     }
     const uint16_t flags = kOffsetsValid;
     std::memcpy(copy.data(), &flags, sizeof flags);
-    commands_.postSonarCommand(MultiPulseCalibrationMessage, CommandSet, static_cast<uint8_t>(target_.load()), 0,
+    commands_.post(MultiPulseCalibrationMessage, CommandSet, static_cast<uint8_t>(target_.load()), 0,
                                copy);
 }
 
 void MultiPulseController::sendValue(uint16_t type, int32_t value) {
     uint8_t body[4];
     std::memcpy(body, &value, sizeof value);
-    commands_.postSonarCommand(type, CommandSet, static_cast<uint8_t>(target_.load()), 0, body);
+    commands_.post(type, CommandSet, static_cast<uint8_t>(target_.load()), 0, body);
 }
 
 void MultiPulseController::setCalibrationMode(int32_t mode) { sendValue(kSetMode, mode); }
 void MultiPulseController::acceptCalibration() {
-    commands_.postSonarCommand(kAccept, CommandSet, static_cast<uint8_t>(target_.load()), 0, {});
+    commands_.post(kAccept, CommandSet, static_cast<uint8_t>(target_.load()), 0, {});
 }
 void MultiPulseController::useCalibration(int32_t use) { sendValue(kUse, use); }
 void MultiPulseController::calibratePower(int32_t tenthsPercent) { sendValue(kCalibratePower, tenthsPercent); }

@@ -20,7 +20,7 @@ namespace qv {
 
 class COkarn2App;
 class MessageProcessor;
-class SonarCommandSink;
+class SonarCommandsAfterChanges;
 
 class MultiPulseController final : public MessageObserver {
 public:
@@ -40,7 +40,7 @@ public:
     };
 
     // Registers itself on the commandBus; leaves it when destroyed. All must outlive it.
-    MultiPulseController(MessageProcessor& commandBus, SonarCommandSink& commands, const COkarn2App& app);
+    MultiPulseController(MessageProcessor& commandBus, SonarCommandsAfterChanges& commands, const COkarn2App& app);
     ~MultiPulseController() override;
     MultiPulseController(const MultiPulseController&) = delete;
     MultiPulseController& operator=(const MultiPulseController&) = delete;
@@ -85,7 +85,7 @@ private:
     void sendValue(uint16_t type, int32_t value);
 
     MessageProcessor& bus_;
-    SonarCommandSink& commands_;
+    SonarCommandsAfterChanges& commands_;
     const COkarn2App& app_;
     std::atomic<int32_t> replies_{0};
     std::atomic<int32_t> target_{kInitialSubsystem};

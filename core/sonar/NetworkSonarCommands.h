@@ -14,9 +14,6 @@ class NetworkSonarCommands : public SonarCommandSink {
 public:
     explicit NetworkSonarCommands(NetworkManager& network) : network_(network) {}
 
-    int postSonarCommand(uint16_t type, uint8_t commandType, uint8_t subsystem, uint8_t channel,
-                         std::span<const uint8_t> body) override;
-
     // Any thread.
     int sonarCommandPort() const;
     // User-interface thread only: sets the SonarCommand and SonarData ports and hands the
@@ -24,6 +21,10 @@ public:
     void applyPortCorrection(const SonarPortCorrection& correction);
 
 private:
+    // Reached only through the facade (SonarCommandSink).
+    int postSonarCommand(uint16_t type, uint8_t commandType, uint8_t subsystem, uint8_t channel,
+                         std::span<const uint8_t> body) override;
+
     NetworkManager& network_;
 };
 

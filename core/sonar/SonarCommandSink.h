@@ -3,15 +3,29 @@
 // message header with the given fields (session: the sonar command session), copies the
 // body behind it and posts the message on the commandBus, from where the sonar command link
 // sends it. Tests use a recording implementation to compare command sequences.
+//
+// Only the sonar facade, its controller and the facade's ordered door may post through it:
+// a command posted here leaves before any change still waiting in the facade. Everything
+// else (windows, pages, the topside links, the program's handlers) posts through
+// SonarCommandsAfterChanges, which the facade hands out; the compiler holds the line.
 
 #include <cstdint>
 #include <span>
 
 namespace qv {
 
+class SonarController;
+class SonarIF;
+class SonarCommandsAfterChanges;
+
 class SonarCommandSink {
 public:
     virtual ~SonarCommandSink() = default;
+
+private:
+    friend class SonarController;
+    friend class SonarIF;
+    friend class SonarCommandsAfterChanges;
     // The bus's post code (kPostQueued when the command was taken). The controller does not
     // retry a refused command: the next forced pass, or the next change of its field,
     // sends it again.

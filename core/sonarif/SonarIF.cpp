@@ -6,6 +6,7 @@
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SubsystemNumbers.h"
 #include "core/app/COkarn2App.h"
+#include "core/app/SonarTraits.h"
 #include "core/bus/MessageProcessor.h"
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/GeneralSettings.h"
@@ -44,6 +45,11 @@ SonarIF::SonarIF(const SonarIFDeps& deps) : deps_(deps) {
     controller_ = std::make_unique<SonarController>(c);
 }
 
+int SonarIF::postAfterChanges(uint16_t type, uint8_t commandType, uint8_t subsystem, uint8_t channel,
+                              std::span<const uint8_t> body) {
+    return sendAskedThen([&] { return deps_.commands.postSonarCommand(type, commandType, subsystem, channel, body); });
+}
+
 SonarIF::~SonarIF() {
     if (commandBus_) commandBus_->removeObserver(controller_.get());
 }
@@ -80,10 +86,50 @@ void SonarIF::heartbeat() {
     sendAsked_.store(false);
     passes_.fetch_add(1);
     applyPendingPortCorrection();
+    followSubBottomPermission();
+    keepDualFrequencyMode();
     if (updateMode() == kModeVehicle)
         updateVehicle();
     else
         updateNormal();
+}
+
+void SonarIF::setSubBottomTransmitPermission(std::function<bool()> allowed) {
+    std::lock_guard pass(updateMutex_);
+    subBottomAllowed_ = std::move(allowed);
+    subBottomWasAllowed_ = true;
+}
+
+void SonarIF::followSubBottomPermission() {
+    if (!subBottomAllowed_) return;
+    const bool allowed = subBottomAllowed_();
+    const bool withdrawn = subBottomWasAllowed_ && !allowed;
+    subBottomWasAllowed_ = allowed;
+    if (!withdrawn) return;
+    // The slot's own state decides: the toolbar may have switched the sub-bottom on since any
+    // page last looked.
+    changeSlotRecord(0, [](SubsystemConfig& c) {
+        if (c.SonarOn == 0) return false;
+        c.SonarOn = 0;
+        return true;
+    });
+}
+
+void SonarIF::keepDualFrequencyMode() {
+    // The dual-frequency sonar runs both frequencies in the survey mode of its mode slot: a
+    // mode the other slot got elsewhere (a loaded file, a peer) is brought back. A mode slot
+    // whose configuration state is -1 leaves the mode to the sonar.
+    const SonarTraits& traits = deps_.app.traits();
+    if (traits.pageFamily != PageFamily::TransmitDashelMP) return;
+    const int modeSlot = traits.dualModeRule == DualModeRule::LowFrequencyOnly ? 1 : 2;
+    const SubsystemConfig mode = controller_->getSubsystemConfig(modeSlot);
+    if (mode.PulseReselect == -1) return;
+    changeSlotRecord(modeSlot == 1 ? 2 : 1, [&mode](SubsystemConfig& c) {
+        if (c.AutoPulseLimit == mode.AutoPulseLimit && c.PulseMode == mode.PulseMode) return false;
+        c.AutoPulseLimit = mode.AutoPulseLimit;
+        c.PulseMode = mode.PulseMode;
+        return true;
+    });
 }
 
 void SonarIF::askSend() {

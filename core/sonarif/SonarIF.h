@@ -49,6 +49,7 @@
 #include "core/config/Subsystem.h"
 #include "core/sonar/SonarController.h"
 #include "core/sonar/SonarControllerHost.h"
+#include "core/sonar/SonarCommandsAfterChanges.h"
 #include "core/sonar/TransmitState.h"
 #include "core/sonarif/SonarAccess.h"
 
@@ -119,7 +120,10 @@ inline constexpr int kSonarHeartbeatMs = 100;
 // what changes is sent at once).
 enum class SonarConnection : int32_t { Down = 0, Queried = 1, Waited = 2, Configured = 3 };
 
-class SonarIF : public config::Subsystem, public SonarAccess, private SonarControllerHost {
+class SonarIF : public config::Subsystem,
+                public SonarAccess,
+                private SonarControllerHost,
+                private SonarCommandsAfterChanges::Owner {
 public:
     enum Flag : uint32_t { kStarted = 1u << 0, kSettingsLoaded = 1u << 1 };
     enum UpdateMode : int32_t { kModeNormal = 0, kModeVehicle = 1, kModeExternal = 2 };
@@ -195,6 +199,14 @@ public:
         else
             return std::forward<Post>(post)();
     }
+    // The one door to the sonar for everything outside the facade: each command leaves after
+    // every change asked before it (sendAskedThen). Lives as long as the facade.
+    SonarCommandsAfterChanges& commandsAfterChanges() { return commandsAfterChanges_; }
+    // The main window's permission to switch the sub-bottom (slot 0) on, on the types whose
+    // control bar switches it; none: no such rule. Each heartbeat reads it; when it is
+    // withdrawn the sub-bottom stops transmitting, whether or not a page shows it. User-
+    // interface thread, like the heartbeat.
+    void setSubBottomTransmitPermission(std::function<bool()> allowed);
     // Whether a change asked for a send that has not run yet. Any thread.
     bool sendPending() const { return sendAsked_.load(); }
     // Heartbeat passes run so far. Any thread.
@@ -250,6 +262,10 @@ private:
         return deps_.onePpsRisingEdgeFix && deps_.onePpsRisingEdgeFix();
     }
 
+    // SonarCommandsAfterChanges::Owner
+    int postAfterChanges(uint16_t type, uint8_t commandType, uint8_t subsystem, uint8_t channel,
+                         std::span<const uint8_t> body) override;
+
     // A change asks for a send; any thread.
     void askSend();
     // The differences not yet sent, under the pass lock; false when nothing went (nothing
@@ -266,6 +282,10 @@ private:
                         const TriggerSelection& trigger) const;
     void reselectOnRateChange();
     void refreshLocalSystemInfo(const SubsystemConfig& slot1);
+    // The heartbeat's rules on the records before it sends: the sub-bottom off once its
+    // permission was withdrawn; both frequencies of a dual-frequency sonar in one survey mode.
+    void followSubBottomPermission();
+    void keepDualFrequencyMode();
 
     SonarIFDeps deps_;
     std::atomic<SonarConnection> connection_{SonarConnection::Down};
@@ -273,6 +293,7 @@ private:
     std::atomic<uint64_t> passes_{0};
     TransmitState transmit_;  // before the controller, which sets its single-pulse display
     std::unique_ptr<SonarController> controller_;
+    SonarCommandsAfterChanges commandsAfterChanges_{static_cast<SonarCommandsAfterChanges::Owner&>(*this)};
     MessageProcessor* commandBus_ = nullptr;
 
     mutable std::mutex mutex_;  // the fields below
@@ -291,6 +312,8 @@ private:
     std::optional<NavigationOverride> lastNavigation_;
     std::array<std::array<float, kSonarChannelCount>, kSonarSlotCount> lastPulsePower_{};
     std::array<float, kSonarSlotCount> lastOverallPower_{};
+    std::function<bool()> subBottomAllowed_;
+    bool subBottomWasAllowed_ = true;
 };
 
 }  // namespace qv

@@ -160,7 +160,7 @@ void EmbeddedTopsideCommands::subsystemSummary(const SonarMessage& request) {
     const std::vector<settings::OutsideField> master = std::exchange(outside, {});
     deps_.sonar.changeSlot(*slot, summary);
     outside.insert(outside.begin(), master.begin(), master.end());
-    tellOutside("the sonar summary a topside peer sent for subsystem " + std::to_string(subsystem), outside);
+    tellOutside("the sonar summary a topside peer sent", " for subsystem " + std::to_string(subsystem), outside);
 }
 
 std::vector<settings::OutsideField> EmbeddedTopsideCommands::holdSummary(SubsystemConfig& c, const SubsystemConfig& f,
@@ -200,9 +200,10 @@ std::vector<settings::OutsideField> EmbeddedTopsideCommands::holdSummary(Subsyst
     return out;
 }
 
-void EmbeddedTopsideCommands::tellOutside(const std::string& what, const std::vector<settings::OutsideField>& fields) {
-    if (fields.empty() || !deps_.tell) return;
-    deps_.tell("quorvane: " + what + " holds " + settings::outsideFieldsText(fields));
+void EmbeddedTopsideCommands::tellOutside(const char* kind, const std::string& beside,
+                                          const std::vector<settings::OutsideField>& fields) {
+    if (fields.empty()) return;
+    refusals_.sayAbout(std::string("held: ") + kind, kind + beside + " holds " + settings::outsideFieldsText(fields));
 }
 
 void EmbeddedTopsideCommands::bathyParameters(const SonarMessage& request) {
@@ -236,7 +237,7 @@ void EmbeddedTopsideCommands::trackState(const SonarMessage& request) {
     const std::optional<float> holdoff =
         held("Holdoff", *b.real(4), settings::FieldRange::ofKey("DisplayProcessing0", "Holdoff"));
     deps_.display->setTrackState(threshold, holdoff);
-    tellOutside("the bottom tracking a topside peer sent", outside);
+    tellOutside("the bottom tracking a topside peer sent", "", outside);
 }
 
 void EmbeddedTopsideCommands::navigationOverride(const SonarMessage& request) {
@@ -257,7 +258,7 @@ void EmbeddedTopsideCommands::navigationOverride(const SonarMessage& request) {
         g.AltitudeOverride.store(flags & 1);
         take("ManualBottom", g.ManualBottom, *b.real(8));
     });
-    tellOutside("the navigation override a topside peer sent", outside);
+    tellOutside("the navigation override a topside peer sent", "", outside);
 }
 
 }  // namespace qv::topside

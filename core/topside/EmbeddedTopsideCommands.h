@@ -10,7 +10,8 @@
 // permissions: this link trusts its peer as its operator, which is its job on these models;
 // the numbers it sends are still held to the ranges the same values have in a settings file
 // (the sonar summary, the bathymetry record, the bottom tracking and the navigation
-// override): one outside keeps the value in force and a line names it.
+// override): one outside keeps the value in force and a line names it, one line per kind of
+// record a minute (the count held back said in the next).
 //
 // A body too short for what a message carries changes nothing (the message is ignored; the
 // pulse power and calibration messages still go on to the sonar, as they always do), and a
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "common/net/RefusalLog.h"
 #include "common/settings/HeldNumbers.h"
 #include "core/sonar/SubsystemConfig.h"
 #include "core/topside/TopsideHandlerDeps.h"
@@ -33,7 +35,8 @@ public:
     static constexpr size_t kSummaryFieldsEnd = 772;
     static constexpr size_t kTvgAt = 272;  // the display TVG of the bathymetry parameters
 
-    explicit EmbeddedTopsideCommands(const TopsideHandlerDeps& deps) : deps_(deps) {}
+    explicit EmbeddedTopsideCommands(const TopsideHandlerDeps& deps)
+        : deps_(deps), refusals_(deps.refusals ? *deps.refusals : ownRefusals_) {}
     void handle(const SonarMessage& request, const TopsideLinkContext& link, TopsideAnswer& answer) override;
 
     // The display channel of the bathymetry frequency.
@@ -52,10 +55,14 @@ private:
     // the range factors to theirs); a value outside keeps inForce's. Returns those outside.
     static std::vector<settings::OutsideField> holdSummary(SubsystemConfig& c, const SubsystemConfig& inForce,
                                                            int slot);
-    // The line naming what a peer's message held outside its ranges, when anything.
-    void tellOutside(const std::string& what, const std::vector<settings::OutsideField>& fields);
+    // The line naming what a peer's message held outside its ranges, when anything; kind: the
+    // record's kind, what names it beside.
+    void tellOutside(const char* kind, const std::string& beside,
+                     const std::vector<settings::OutsideField>& fields);
 
     TopsideHandlerDeps deps_;
+    net::RefusalLog ownRefusals_;  // where the deps give none
+    net::RefusalLog& refusals_;
 };
 
 }  // namespace qv::topside

@@ -60,7 +60,6 @@ void TopsideCommandLink::begin() {
     const uint8_t session = kind_ == CommandLinkKind::Topside ? static_cast<uint8_t>(link_ + 1) : uint8_t{SessionProgram};
     notice_ = makeMessage(0, kWordBodySize, CommandNotice);
     reply_ = makeMessage(0, kReplyBodyLimit, CommandReply);
-    receive_.assign(kReceiveBufferSize, 0);
     if (!notice_ || !reply_) {
         const int code = kind_ == CommandLinkKind::Topside   ? kNoBuffersTopside
                          : kind_ == CommandLinkKind::Embedded ? kNoBuffersEmbedded
@@ -85,7 +84,7 @@ void TopsideCommandLink::begin() {
 
 void TopsideCommandLink::step() {
     if (!notice_) return;
-    const int n = net::getSonarMessage(&socket_, receive_.data(), kReceiveBufferSize);
+    const int n = reader_.read(socket_);
     if (n < 0) {
         dropConnection(false, kFailurePauseMs);
         return;
@@ -136,7 +135,7 @@ void TopsideCommandLink::handleRequest(int length) {
     idle_ = 0;
     answerLength_ = 0;
     answerResult_ = 0;
-    SonarMessageHeader& header = *reinterpret_cast<SonarMessageHeader*>(receive_.data());
+    SonarMessageHeader header = reader_.header();
     // What a handler forwards to the sonar comes back to this link.
     if (kind_ == CommandLinkKind::Topside) header.session = static_cast<uint8_t>(link_ + 1);
     markConnected();
@@ -144,7 +143,7 @@ void TopsideCommandLink::handleRequest(int length) {
     sequence_ = header.sequence;
 
     // The request as a message the handlers read (its body bounded by what arrived).
-    SonarMessagePtr request = makeMessage(header, std::span<const uint8_t>(receive_.data() + kMessageHeaderSize,
+    SonarMessagePtr request = makeMessage(header, std::span<const uint8_t>(reader_.message() + kMessageHeaderSize,
                                                                            static_cast<size_t>(length) - kMessageHeaderSize));
     if (!request) return;  // cannot be had: dropped without answer
     dispatch_.handle(*request, context_, *this);
@@ -208,7 +207,6 @@ void TopsideCommandLink::finish() {
     links_.pause(kEndPauseMs);
     notice_.reset();
     reply_.reset();
-    receive_.clear();
     // What is still queued is freed with the queue, once every thread ended.
 }
 

@@ -11,11 +11,11 @@
 // A thread loop around step(), which a test may call directly.
 
 #include <cstdint>
-#include <vector>
 
 #include "common/messages/MessageQueue.h"
 #include "common/net/ConnectionSettings.h"
 #include "common/net/ESocket.h"
+#include "common/net/FramedMessageReader.h"
 #include "core/topside/TopsideInterfaces.h"
 
 namespace qv::topside {
@@ -69,7 +69,7 @@ private:
     TopsideLinkContext context_;
 
     net::ESocket socket_;
-    std::vector<uint8_t> receive_;
+    net::FramedMessageReader reader_{kReceiveBufferSize};
     SonarMessagePtr notice_;
     SonarMessagePtr reply_;
     uint8_t sequence_ = 0;

@@ -21,7 +21,6 @@ void TopsideDataOutput::run() {
 
 void TopsideDataOutput::begin() {
     keepAlive_ = makeMessage(KeepAliveMessage, kKeepAliveBodySize, CommandReply);
-    receive_.assign(kReceiveBufferSize, 0);
     if (!keepAlive_) {
         platform::MessageBoxService::instance().fatalExit("Out of Memory", "Memory Allocation Error", config_.exitCode);
         links_.requestStop();
@@ -41,7 +40,7 @@ void TopsideDataOutput::begin() {
 
 void TopsideDataOutput::step() {
     if (!keepAlive_) return;
-    const int n = net::getSonarMessage(&socket_, receive_.data(), kReceiveBufferSize);
+    const int n = reader_.read(socket_);
     if (n > 0) {
         state_.markConnected(Half::Data);
         state_.countReceived(Half::Data, static_cast<uint64_t>(n));
@@ -65,12 +64,11 @@ void TopsideDataOutput::step() {
 }
 
 void TopsideDataOutput::answerKeepAlive(int length) {
-    SonarMessageHeader header;
-    std::memcpy(&header, receive_.data(), sizeof header);
+    const SonarMessageHeader header = reader_.header();
     if (header.type != KeepAliveMessage) return;  // nothing else is taken from a data peer
     int32_t counter = 0;
     if (length >= static_cast<int>(kMessageHeaderSize + sizeof counter))
-        std::memcpy(&counter, receive_.data() + kMessageHeaderSize, sizeof counter);
+        std::memcpy(&counter, reader_.message() + kMessageHeaderSize, sizeof counter);
     std::memcpy(keepAlive_->body().data(), &counter, sizeof counter);
     keepAlive_->header.sequence = header.sequence;
     const int r = net::putSonarMessage(&socket_, keepAlive_.get(), kWriteTimeoutMs);
@@ -118,7 +116,6 @@ void TopsideDataOutput::finish() {
     socket_.close(true);
     state_.markDisconnected(Half::Data);
     keepAlive_.reset();
-    receive_.clear();
 }
 
 }  // namespace qv::topside

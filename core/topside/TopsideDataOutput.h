@@ -6,11 +6,11 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "common/messages/MessageQueue.h"
 #include "common/net/ConnectionSettings.h"
 #include "common/net/ESocket.h"
+#include "common/net/FramedMessageReader.h"
 #include "core/topside/TopsideLinks.h"
 
 namespace qv::topside {
@@ -57,7 +57,7 @@ private:
     TextQueue* const texts_;
     const DataOutputConfig config_;
     net::ESocket socket_;
-    std::vector<uint8_t> receive_;
+    net::FramedMessageReader reader_{kReceiveBufferSize};
     SonarMessagePtr keepAlive_;
 };
 

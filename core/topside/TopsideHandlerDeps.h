@@ -24,6 +24,10 @@ class SonarIF;
 class StorageIF;
 class TimeSync;
 
+namespace net {
+class RefusalLog;
+}
+
 namespace topside {
 
 // The sub-bottom multi-ping settings' "Algorithm" (0 off, 1 automatic by depth).
@@ -83,10 +87,11 @@ struct TopsideHandlerDeps {
     std::function<int32_t()> minDiskFreeMb = [] { return 0; };
     // Only the embedded link uses them; null: the remote's display settings are not taken.
     EmbeddedDisplayChannels* display = nullptr;
-    // Gets the line naming the numbers of a peer's message that lay outside their ranges.
-    std::function<void(const std::string& line)> tell = [](const std::string& line) {
-        std::fprintf(stderr, "%s\n", line.c_str());
-    };
+    // Where the line naming the numbers of a peer's message that lay outside their ranges
+    // goes: the program's log of what it turns away, one line per kind of record a minute
+    // with the count held back (a peer sending such messages by the hundred must not flood
+    // the log). None: a log of the handler's own, on the standard error.
+    net::RefusalLog* refusals = nullptr;
 };
 
 }  // namespace topside

@@ -64,6 +64,9 @@ FloatingReadoutWindow::FloatingReadoutWindow(ReadoutKind kind, ReadoutSources so
                    kMargin,
                kTextTop + text.height() + kMargin);
     }
+    // Never smaller than its text: a place given before the window manager framed it (a frame
+    // rectangle taken for the client's) would otherwise cut its lower half off.
+    setMinimumSize(size());
 }
 
 std::optional<ReadoutInputs> FloatingReadoutWindow::inputs() const {
@@ -72,7 +75,7 @@ std::optional<ReadoutInputs> FloatingReadoutWindow::inputs() const {
     ReadoutInputs in;
     in.altitude = latest->altitude;
     in.depth = latest->depth;
-    in.depthFlagged = latest->depthOrPressureValid != 0;
+    in.depthFlagged = latest->depthMeasured != 0;
     in.bathymetric = sources_.bathymetric && sources_.bathymetric();
     in.pitch = latest->pitch;
     in.roll = latest->roll;
@@ -111,7 +114,10 @@ void FloatingReadoutWindow::redraw() {
     } else {
         wide = std::max(wide, kTextLeft + QFontMetrics(textFont_).horizontalAdvance(text()) + kMargin);
     }
-    if (wide > width()) resize(wide, height());
+    if (wide > width()) {
+        setMinimumWidth(wide);
+        resize(wide, height());
+    }
     update();
 }
 

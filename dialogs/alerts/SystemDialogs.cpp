@@ -46,7 +46,8 @@ constexpr ui::ToolTipText kTimeToolTips[] = {
 
 // --- Network ---
 
-ConfigNetwork::ConfigNetwork(NetworkDialogServices services) : services_(std::move(services)) {
+ConfigNetwork::ConfigNetwork(NetworkDialogServices services)
+    : services_(std::move(services)), nameCheck_(services_.nameResolves) {
     setToolTips(kNetworkToolTips);
     addControl(netctl::kAddress, ui::ControlKind::Edit);
     bindText(netctl::kAddress, addressText);
@@ -74,6 +75,13 @@ int ConfigNetwork::transmittingSubsystems() const {
 
 void ConfigNetwork::refresh() {
     updateData(true);
+    if (nameCheck_.pending()) {
+        const std::string checked = nameCheck_.text();
+        if (const std::optional<bool> usable = nameCheck_.take()) {
+            takeAddress(checked, *usable);
+            pushPending_ = true;
+        }
+    }
     const uint32_t version = services_.settingsVersion();
     if (shownVersion_ != version) {
         shownVersion_ = version;
@@ -131,18 +139,38 @@ void ConfigNetwork::onCommitText(int id) {
         status.clear();
         return;
     }
-    if (!net::usableHostAddress(addressText, services_.nameResolves)) {
-        status = "Address \"" + addressText +
+    const std::optional<bool> usable = nameCheck_.start(addressText);
+    if (!usable) {
+        // The answer is taken at a refresh (or by "Done"); the links stay as they are meanwhile.
+        status = "Checking the address \"" + addressText + "\"...";
+        return;
+    }
+    takeAddress(addressText, *usable);
+}
+
+void ConfigNetwork::takeAddress(const std::string& text, bool usable) {
+    NetworkSettings settings = services_.settings();
+    if (!usable) {
+        status = "Address \"" + text +
                  "\" refused: it is neither a dotted IPv4 address nor a name that resolves. Address " +
                  settings.sonarCommand.hostName + " is kept.";
         addressText = settings.sonarCommand.hostName;
         return;
     }
     status.clear();
-    settings.sonarCommand.hostName = addressText;
-    settings.sonarData.hostName = addressText;
+    addressText = text;
+    settings.sonarCommand.hostName = text;
+    settings.sonarData.hostName = text;
     services_.setSettings(settings);
     shownVersion_ = services_.settingsVersion();
+}
+
+void ConfigNetwork::onDone() {
+    // "Done" waits for a name still being looked up, within a bound: no answer, no change.
+    if (!nameCheck_.pending()) return;
+    const std::string checked = nameCheck_.text();
+    if (const std::optional<bool> usable = nameCheck_.takeWithin(net::NameCheck::kDoneWaitMs))
+        takeAddress(checked, *usable);
 }
 
 ui::FormLayout networkDialogLayout() {

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "core/app/SystemType.h"
+#include "core/net/NameCheck.h"
 #include "core/netmgr/NetworkSettings.h"
 #include "core/sonar/SubsystemConfig.h"
 #include "ui/FormLayout.h"
@@ -58,7 +59,7 @@ struct NetworkDialogServices {
     // Changes a slot's record in one step (the facade's changeSlot: `change` calls nothing else).
     std::function<void(int slot, const std::function<void(SubsystemConfig&)>& change)> changeSubsystem;
     // Whether a host name (not a dotted quad) resolves to an IPv4 address; none: the system's
-    // lookup.
+    // lookup. Asked on a thread of its own, never on the window's.
     std::function<bool(const std::string& name)> nameResolves;
 };
 
@@ -76,9 +77,14 @@ public:
 private:
     void onCommitBox(int id, std::optional<double> value) override;
     void onCommitText(int id) override;
+    void onDone() override;
     int transmittingSubsystems() const;
+    // The typed address, once known whether it can be used.
+    void takeAddress(const std::string& text, bool usable);
 
     NetworkDialogServices services_;
+    // A name typed is looked up off the window's thread; "Checking" shows meanwhile.
+    net::NameCheck nameCheck_;
     // The version and the number of transmitting subsystems last acted on (none: act).
     std::optional<uint32_t> shownVersion_;
     int shownTransmitting_ = -1;

@@ -178,7 +178,7 @@ const std::array<ConfigPrintMP::PrinterModel, 5>& ConfigPrintMP::printerModels()
 
 ConfigPrintMP::ConfigPrintMP(PrinterSettings& printer, SystemType systemType,
                              std::function<bool(const std::string& name)> nameResolves)
-    : HardCopyConfigDialog(true), printer_(printer), nameResolves_(std::move(nameResolves)) {
+    : HardCopyConfigDialog(true), printer_(printer), nameCheck_(std::move(nameResolves)) {
     addList(c::kPrinterModel);
     addControl(c::kHostName, ui::ControlKind::Edit);
     bindText(c::kHostName, hostText);
@@ -261,18 +261,13 @@ void ConfigPrintMP::onCommitText(int id) {
     if (id == c::kHostName) {
         const std::string inForce = format().HostName;
         if (hostText == inForce) return;
-        // The printer link could never reach an address that does not resolve: the box shows
-        // the address in force again and says why beside it.
-        if (!net::usableHostAddress(hostText, nameResolves_)) {
-            refuseEntry(c::kHostName, "Address \"" + hostText +
-                                          "\" refused: it is neither a dotted IPv4 address nor a name that resolves; "
-                                          "the address in force is kept");
-            hostText = shownHost_ = inForce;
+        const std::optional<bool> usable = nameCheck_.start(hostText);
+        if (!usable) {
+            // The answer is taken at a refresh (or by "Done"); the printer link stays as it is.
+            refuseEntry(c::kHostName, "Checking the address \"" + hostText + "\"...");
             return;
         }
-        printer_.modifyEdited([this](F& f) { f.HostName = hostText; });
-        printer_.applyState();
-        shownHost_ = hostText;
+        takeHost(hostText, *usable);
         return;
     }
     if (id != c::kPort) return;
@@ -305,6 +300,43 @@ void ConfigPrintMP::onCommitText(int id) {
 // ---------------------------------------------------------------------------------------
 // Image capture
 // ---------------------------------------------------------------------------------------
+
+void ConfigPrintMP::takeHost(const std::string& text, bool usable) {
+    const std::string inForce = format().HostName;
+    // The printer link could never reach an address that does not resolve: the box shows the
+    // address in force again and says why beside it.
+    if (!usable) {
+        refuseEntry(c::kHostName, "Address \"" + text +
+                                      "\" refused: it is neither a dotted IPv4 address nor a name that resolves; "
+                                      "the address in force is kept");
+        hostText = shownHost_ = inForce;
+        return;
+    }
+    entryTaken(c::kHostName);
+    hostText = text;
+    if (text == inForce) return;
+    printer_.modifyEdited([&text](F& f) { f.HostName = text; });
+    printer_.applyState();
+    shownHost_ = text;
+}
+
+void ConfigPrintMP::refresh() {
+    HardCopyConfigDialog::refresh();
+    if (!nameCheck_.pending()) return;
+    const std::string checked = nameCheck_.text();
+    if (const std::optional<bool> usable = nameCheck_.take()) {
+        takeHost(checked, *usable);
+        pushPending_ = true;
+        pushIfPending();
+    }
+}
+
+void ConfigPrintMP::onDone() {
+    // "Done" waits for a name still being looked up, within a bound: no answer, no change.
+    if (!nameCheck_.pending()) return;
+    const std::string checked = nameCheck_.text();
+    if (const std::optional<bool> usable = nameCheck_.takeWithin(net::NameCheck::kDoneWaitMs)) takeHost(checked, *usable);
+}
 
 ConfigImageCapture::ConfigImageCapture(ImageCaptureSettings& capture, int channel)
     : HardCopyConfigDialog(false),

@@ -30,6 +30,7 @@
 #include <string>
 
 #include "core/app/SystemType.h"
+#include "core/net/NameCheck.h"
 #include "recording/hardcopy/HardCopyFormat.h"
 #include "ui/FormLayout.h"
 #include "ui/FormModel.h"
@@ -90,9 +91,11 @@ private:
 class ConfigPrintMP final : public HardCopyConfigDialog {
 public:
     // nameResolves: whether a host name (not a dotted quad) resolves; none: the system's lookup.
+    // Asked on a thread of its own, never on the window's.
     ConfigPrintMP(PrinterSettings& printer, SystemType systemType,
                   std::function<bool(const std::string& name)> nameResolves = {});
     void loadSettings() override;
+    void refresh() override;
 
     std::string hostText, portText;
 
@@ -113,10 +116,14 @@ private:
     bool otherFieldsDiffer(const HardCopyFormat& f) const override;
     void onCommitText(int id) override;
     void onSelectItem(int id, int index) override;
+    void onDone() override;
     void showPort(int32_t port);
+    // The typed address, once known whether it can be used.
+    void takeHost(const std::string& text, bool usable);
 
     PrinterSettings& printer_;
-    std::function<bool(const std::string& name)> nameResolves_;
+    // A name typed is looked up off the window's thread; the box says it is being checked.
+    net::NameCheck nameCheck_;
     int32_t cachedType_ = -1, cachedPort_ = -1;
     std::string shownHost_;
     int32_t shownPort_ = -1;

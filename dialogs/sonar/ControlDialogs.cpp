@@ -5,7 +5,7 @@
 
 #include "common/messages/MessageTypes.h"
 #include "common/text/OperatorNumber.h"
-#include "core/sonar/SonarCommandSink.h"
+#include "core/sonar/SonarCommandsAfterChanges.h"
 #include "core/sonarif/SonarAccess.h"
 #include "dialogs/sonar/AdvancedSonarControls.h"
 #include "platform/Clock.h"
@@ -67,7 +67,7 @@ void controlDialogs::refresh() {
     const uint32_t now = platform::clock().tickCount32();
     if (static_cast<uint32_t>(now - lastQuery_) > kGainQueryMs) {
         lastQuery_ = now;
-        services_.commands.postSonarCommand(AdcGainMessage, CommandGet, kGainSubsystem, 0, {});
+        services_.commands.post(AdcGainMessage, CommandGet, kGainSubsystem, 0, {});
     }
     // 2. The pulse count combo, refilled when the stored count moved.
     SubsystemConfig c = services_.sonar.getSubsystemConfig(kSlot);

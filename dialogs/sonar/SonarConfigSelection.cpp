@@ -143,8 +143,8 @@ void SonarConfigSelection::onSelectItem(int id, int index) {
     const int slots = sonar_.getSubsystemCount();
     for (int slot = 0; slot < slots; ++slot) sonar_.changeSlot(slot, [](SubsystemConfig& c) { c.SonarOn = 0; });
     if (traits_.switchUnsettles && owner_.unsettle) owner_.unsettle();
-    sonar_.postCommand(ArraySelectMessage, 0, 0,
-                       std::span<const uint8_t>(chosen.data() + kChoiceConfigOffset, kChoiceConfigBytes));
+    sonar_.post(ArraySelectMessage, CommandSet, 0, 0,
+                std::span<const uint8_t>(chosen.data() + kChoiceConfigOffset, kChoiceConfigBytes));
 }
 
 void SonarConfigSelection::onDone() {

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "common/settings/IniStore.h"
 #include "core/app/FrameTraits.h"
 #include "dialogs/sonar/SonarConfigSelection.h"
 #include "dialogs/sonar/SonarHeaveInversion.h"
@@ -30,6 +31,9 @@ void installSonarDialogs(ChildWindowFactory& factory, const SonarDialogWiring& w
             owner.unsettle = [&selectionOwner] { selectionOwner.setHydrophoneSelectionSettled(false); };
             auto confirm = [&modalRunner, &traits, parent = QPointer<QWidget>(r.parent)] {
                 VerificationConfigSwapDlg dialog(arraySwitchTexts(traits), parent);
+                // The handler's settings pass ends while the operator reads: what it wrote is on
+                // disk, and no write of any thread waits in memory for the answer.
+                settings::IniStore::PassBreak waitingOnTheOperator;
                 // An exit asked for while the confirmation is open waits until this handler has
                 // returned; what was answered after it asked counts as kept.
                 platform::ModalLoops::Scope guard;

@@ -12,14 +12,15 @@
 namespace qv {
 
 class SonarAccess;
-class SonarCommandSink;
+class SonarCommandsAfterChanges;
 namespace links {
 class DiagInterface;
 }
 
 struct SonarDialogServices {
     SonarAccess& sonar;
-    SonarCommandSink& commands;
+    // The sonar's one door: each command leaves after the changes asked before it.
+    SonarCommandsAfterChanges& commands;
     links::DiagInterface& diag;
     // The "General" key "externalKavrin" as the main frame holds it.
     std::function<bool()> externalKavrin = [] { return false; };

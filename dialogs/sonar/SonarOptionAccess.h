@@ -22,9 +22,11 @@ public:
     virtual SystemInfoSnapshot liveSystemInfo() const = 0;
     virtual int32_t systemInfoChangeCount() const = 0;
 
-    // One command for the sonar (CommandSet) on the commandBus, after the record changes made
-    // before it (the facade sends what was asked first).
-    virtual void postCommand(uint16_t type, uint8_t subsystem, uint8_t channel, std::span<const uint8_t> body) = 0;
+    // One command for the sonar on the commandBus, after the record changes made before it
+    // (the facade sends what was asked first): SonarCommandsAfterChanges::post, the same
+    // arguments in the same order.
+    virtual void post(uint16_t type, uint8_t commandType, uint8_t subsystem, uint8_t channel,
+                      std::span<const uint8_t> body) = 0;
 
     bool commandLinkUp() const { return (commandLinkWord() & 1) != 0; }
 };

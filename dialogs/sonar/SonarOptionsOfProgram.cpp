@@ -37,10 +37,10 @@ void SonarOptionsOfProgram::setOnePpsEdge(int32_t value) { sonar_.setOnePpsEdge(
 
 int32_t SonarOptionsOfProgram::commandLinkWord() const { return network_.getLinkStatus().links[0].transitions; }
 
-void SonarOptionsOfProgram::postCommand(uint16_t type, uint8_t subsystem, uint8_t channel,
-                                        std::span<const uint8_t> body) {
+void SonarOptionsOfProgram::post(uint16_t type, uint8_t commandType, uint8_t subsystem, uint8_t channel,
+                                 std::span<const uint8_t> body) {
     // A command follows the changes made before it (a switch-off before an array choice).
-    sonar_.sendAskedThen([&] { network_.postSonarCommand(body, type, channel, CommandSet, subsystem); });
+    sonar_.commandsAfterChanges().post(type, commandType, subsystem, channel, body);
 }
 
 }  // namespace qv

@@ -37,7 +37,8 @@ public:
     int32_t commandLinkWord() const override;
     SystemInfoSnapshot liveSystemInfo() const override { return systemInfo_.live(); }
     int32_t systemInfoChangeCount() const override { return systemInfo_.changeCount(); }
-    void postCommand(uint16_t type, uint8_t subsystem, uint8_t channel, std::span<const uint8_t> body) override;
+    void post(uint16_t type, uint8_t commandType, uint8_t subsystem, uint8_t channel,
+              std::span<const uint8_t> body) override;
 
 protected:
     bool changeSlotRecord(int slot, const std::function<bool(SubsystemConfig&)>& change) override;

@@ -195,8 +195,8 @@ void SonarSerialConfigurationDialog::refresh() {
 
 void SonarSerialConfigurationDialog::send(int k) {
     const SonarPortRecord& record = ports_[static_cast<size_t>(k)];
-    sonar_.postCommand(SonarSerialConfigMessage, SubsystemSonarSerial, static_cast<uint8_t>(record.channel()),
-                       record.bytes());
+    sonar_.post(SonarSerialConfigMessage, CommandSet, SubsystemSonarSerial, static_cast<uint8_t>(record.channel()),
+                record.bytes());
 }
 
 void SonarSerialConfigurationDialog::onClick(int id) {

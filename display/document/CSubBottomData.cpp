@@ -5,6 +5,7 @@
 
 #include "common/messages/PingValues.h"
 #include "core/app/COkarn2App.h"
+#include "core/app/DepthRule.h"
 #include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayMessage.h"
 #include "display/store/DisplaySettings.h"
@@ -181,6 +182,7 @@ void CSubBottomData::takeLatestValues(DisplayMessage& record) {
 
     latest_.depth = static_cast<float>(h.depth) / 1000.0f;
     latest_.depthOrPressureValid = (h.validityFlags & (ValidPressure | ValidDepth)) != 0 ? 1 : 0;
+    latest_.depthMeasured = depthMeasured(h.validityFlags) ? 1 : 0;
 
     if (validBit(h, ValidKilometrePoint)) {
         latest_.kilometrePoint = h.kilometrePoint;

@@ -39,6 +39,9 @@ struct LatestValues {
     float soundSpeed = 0;  // m/s, of the last trace (its own, else the loaded one)
     uint8_t soundSpeedFromSonar = 0;  // the last trace carried its own sound speed
     uint8_t depthOrPressureValid = 0;
+    // The depth was measured (depthMeasured), not stamped in by hand: what the depth readouts,
+    // the status line's depth item and the depth alarm go by.
+    uint8_t depthMeasured = 0;
     std::array<int32_t, kDisplayKinds> signalLevel{};
     float kilometrePoint = 0;
     uint8_t kilometrePointValid = 0;

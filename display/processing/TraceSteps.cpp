@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "common/messages/VectorLoops.h"
+#include "common/messages/KernelPaths.h"
 #include "common/numeric/SaturatingInt.h"
 #include "display/kernels/VideoCompression.h"
 #include "display/processing/TraceVectors.h"
@@ -102,8 +102,7 @@ namespace {
 
 // The amplitudes of the samples as display processing takes them: the modulus of a complex
 // sample, a float sample as it is (16-bit samples go through gainInt16, which reads them itself).
-QV_VECTOR_LOOPS
-void readAmplitudes(SampleLayout layout, const uint8_t* p, size_t n, float* a) {
+QV_PATH_BODY void readAmplitudes(SampleLayout layout, const uint8_t* p, size_t n, float* a) {
     if (n == 0) return;  // an empty trace may come with no buffers at all
     switch (layout) {
         case SampleLayout::Complex16:
@@ -127,9 +126,8 @@ void readAmplitudes(SampleLayout layout, const uint8_t* p, size_t n, float* a) {
 // The gain pass step by step, for the layouts gainInt16 does not take. A product that
 // overflows counts as zero, as a non-finite sample does. The byte trace without gain needs
 // the trace before its gain: in one pass otherwise.
-QV_VECTOR_LOOPS
-FirstMaximum gainSteps(SampleLayout layout, const uint8_t* samples, size_t n, float k, float gf, float wf, int32_t mode,
-                       float* a, float* trace, uint8_t* bytes) {
+QV_PATH_BODY FirstMaximum gainStepsLoop(SampleLayout layout, const uint8_t* samples, size_t n, float k, float gf, float wf,
+                                       int32_t mode, float* a, float* trace, uint8_t* bytes) {
     readAmplitudes(layout, samples, n, a);
     const FirstMaximum peak = firstMaximum(a, n);
     if (mode == 1) {
@@ -145,6 +143,26 @@ FirstMaximum gainSteps(SampleLayout layout, const uint8_t* samples, size_t n, fl
         for (size_t i = 0; i < n; ++i) a[i] = finiteOrZero(a[i] * wf);
     }
     return peak;
+}
+
+FirstMaximum gainStepsPortable(SampleLayout layout, const uint8_t* samples, size_t n, float k, float gf, float wf,
+                               int32_t mode, float* a, float* trace, uint8_t* bytes) {
+    return gainStepsLoop(layout, samples, n, k, gf, wf, mode, a, trace, bytes);
+}
+
+#if defined(QV_KERNEL_PATHS)
+QV_AVX2_PATH FirstMaximum gainStepsAvx2(SampleLayout layout, const uint8_t* samples, size_t n, float k, float gf,
+                                        float wf, int32_t mode, float* a, float* trace, uint8_t* bytes) {
+    return gainStepsLoop(layout, samples, n, k, gf, wf, mode, a, trace, bytes);
+}
+#endif
+
+FirstMaximum gainSteps(SampleLayout layout, const uint8_t* samples, size_t n, float k, float gf, float wf, int32_t mode,
+                       float* a, float* trace, uint8_t* bytes) {
+#if defined(QV_KERNEL_PATHS)
+    if (kernelPath() >= KernelPath::Avx2) return gainStepsAvx2(layout, samples, n, k, gf, wf, mode, a, trace, bytes);
+#endif
+    return gainStepsPortable(layout, samples, n, k, gf, wf, mode, a, trace, bytes);
 }
 
 }  // namespace

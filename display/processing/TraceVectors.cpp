@@ -3,14 +3,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/messages/VectorLoops.h"
+#include "common/messages/KernelPaths.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(QV_KERNEL_PATHS)
 #include <immintrin.h>
-#define QV_AVX2_KERNELS 1
 #endif
 
 namespace qv {
@@ -36,16 +35,16 @@ inline void sixteen(__m128 a, __m128 b, __m128 c, __m128 d, uint8_t* out) {
 }
 #endif
 
-#if defined(QV_AVX2_KERNELS)
-// The same thirty-two at a time, where the processor has AVX2 (cpuHasAvx2). The packs work
+#if defined(QV_KERNEL_PATHS)
+// The same thirty-two at a time, where the processor has AVX2 (the AVX2 path). The packs work
 // within each 128-bit half, so the eight groups of four come out as a0 b0 c0 d0 | a1 b1 c1 d1
 // and one permutation puts them in order. Each returns how many values it did (a multiple of
 // 32); the sixteen-at-a-time loops take the rest.
-__attribute__((target("avx2"))) inline __m256i clampToInts(__m256 x) {
+QV_AVX2_PATH inline __m256i clampToInts(__m256 x) {
     return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(x, _mm256_setzero_ps()), _mm256_set1_ps(255.0f)));
 }
 
-__attribute__((target("avx2"))) inline void thirtyTwo(__m256 a, __m256 b, __m256 c, __m256 d, uint8_t* out) {
+QV_AVX2_PATH inline void thirtyTwo(__m256 a, __m256 b, __m256 c, __m256 d, uint8_t* out) {
     const __m256i ab = _mm256_packs_epi32(clampToInts(a), clampToInts(b));
     const __m256i cd = _mm256_packs_epi32(clampToInts(c), clampToInts(d));
     const __m256i mixed = _mm256_packus_epi16(ab, cd);
@@ -53,7 +52,7 @@ __attribute__((target("avx2"))) inline void thirtyTwo(__m256 a, __m256 b, __m256
                         _mm256_permutevar8x32_epi32(mixed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
 }
 
-__attribute__((target("avx2"))) std::size_t clampToBytesAvx2(const float* v, std::size_t n, uint8_t* out) {
+QV_AVX2_PATH std::size_t clampToBytesAvx2(const float* v, std::size_t n, uint8_t* out) {
     std::size_t i = 0;
     for (; i + 32 <= n; i += 32) {
         thirtyTwo(_mm256_loadu_ps(v + i), _mm256_loadu_ps(v + i + 8), _mm256_loadu_ps(v + i + 16),
@@ -62,7 +61,7 @@ __attribute__((target("avx2"))) std::size_t clampToBytesAvx2(const float* v, std
     return i;
 }
 
-__attribute__((target("avx2"))) std::size_t scaleToBytesAvx2(const float* v, float scale, std::size_t n, uint8_t* out) {
+QV_AVX2_PATH std::size_t scaleToBytesAvx2(const float* v, float scale, std::size_t n, uint8_t* out) {
     const __m256 s = _mm256_set1_ps(scale);
     std::size_t i = 0;
     for (; i + 32 <= n; i += 32) {
@@ -72,7 +71,7 @@ __attribute__((target("avx2"))) std::size_t scaleToBytesAvx2(const float* v, flo
     return i;
 }
 
-__attribute__((target("avx2"))) std::size_t rampToBytesAvx2(const float* v, std::size_t n, const float (&head)[8],
+QV_AVX2_PATH std::size_t rampToBytesAvx2(const float* v, std::size_t n, const float (&head)[8],
                                                            const float* group, uint8_t* out) {
     const __m256 h = _mm256_loadu_ps(head);
     std::size_t i = 0;
@@ -100,7 +99,7 @@ inline bool productsStayFinite(const SampleGain& g) {
 }
 
 // Zero for an infinite or NaN lane, the lane itself otherwise.
-__attribute__((target("avx2"))) inline __m256 finiteOrZero8(__m256 x) {
+QV_AVX2_PATH inline __m256 finiteOrZero8(__m256 x) {
     const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), x);
     return _mm256_and_ps(x, _mm256_cmp_ps(magnitude, _mm256_set1_ps(__builtin_inff()), _CMP_LT_OQ));
 }
@@ -113,7 +112,7 @@ __attribute__((target("avx2"))) inline __m256 finiteOrZero8(__m256 x) {
 // lane by lane. With finite factors small enough that no 16-bit sample times them can overflow
 // (`productsStayFinite`), the loop goes without those steps, a third of its work.
 template <int32_t Mode, bool Weighted, bool Checked>
-__attribute__((target("avx2"))) std::size_t gainInt16Loop(const uint8_t* samples, std::size_t n, float kValue,
+QV_AVX2_PATH std::size_t gainInt16Loop(const uint8_t* samples, std::size_t n, float kValue,
                                                          float gainValue, float weightValue, float* amplitude,
                                                          float* trace, uint8_t* bytes, int16_t& largest) {
     const __m256 k = _mm256_set1_ps(kValue), gain = _mm256_set1_ps(gainValue), weight = _mm256_set1_ps(weightValue);
@@ -154,7 +153,7 @@ __attribute__((target("avx2"))) std::size_t gainInt16Loop(const uint8_t* samples
 }
 
 // Returns how many samples it did (a multiple of 32); `top`/`at` are the first maximum of them.
-__attribute__((target("avx2"))) std::size_t gainInt16Avx2(const uint8_t* samples, std::size_t n, const SampleGain& g,
+QV_AVX2_PATH std::size_t gainInt16Avx2(const uint8_t* samples, std::size_t n, const SampleGain& g,
                                                          float* amplitude, float* trace, uint8_t* bytes, float& top,
                                                          std::size_t& at) {
     if (n < 32) return 0;
@@ -199,8 +198,8 @@ FirstMaximum gainInt16(const uint8_t* samples, std::size_t n, const SampleGain& 
     float top = 0.0f;
     std::size_t at = 0;
     std::size_t i = 0;
-#if defined(QV_AVX2_KERNELS)
-    if (cpuHasAvx2()) i = gainInt16Avx2(samples, n, g, amplitude, trace, bytes, top, at);
+#if defined(QV_KERNEL_PATHS)
+    if (kernelPath() >= KernelPath::Avx2) i = gainInt16Avx2(samples, n, g, amplitude, trace, bytes, top, at);
 #endif
     if (i == 0) {
         int16_t first;
@@ -225,8 +224,8 @@ FirstMaximum gainInt16(const uint8_t* samples, std::size_t n, const SampleGain& 
 
 void clampToBytes(const float* v, std::size_t n, uint8_t* out) {
     std::size_t i = 0;
-#if defined(QV_AVX2_KERNELS)
-    if (cpuHasAvx2()) i = clampToBytesAvx2(v, n, out);
+#if defined(QV_KERNEL_PATHS)
+    if (kernelPath() >= KernelPath::Avx2) i = clampToBytesAvx2(v, n, out);
 #endif
 #if defined(__SSE2__)
     for (; i + 16 <= n; i += 16) {
@@ -238,8 +237,8 @@ void clampToBytes(const float* v, std::size_t n, uint8_t* out) {
 
 void scaleToBytes(const float* v, float scale, std::size_t n, uint8_t* out) {
     std::size_t i = 0;
-#if defined(QV_AVX2_KERNELS)
-    if (cpuHasAvx2()) i = scaleToBytesAvx2(v, scale, n, out);
+#if defined(QV_KERNEL_PATHS)
+    if (kernelPath() >= KernelPath::Avx2) i = scaleToBytesAvx2(v, scale, n, out);
 #endif
 #if defined(__SSE2__)
     const __m128 s = _mm_set1_ps(scale);
@@ -253,8 +252,8 @@ void scaleToBytes(const float* v, float scale, std::size_t n, uint8_t* out) {
 
 void rampToBytes(const float* v, std::size_t n, const float (&head)[8], const float* group, uint8_t* out) {
     std::size_t i = 0;
-#if defined(QV_AVX2_KERNELS)
-    if (cpuHasAvx2()) i = rampToBytesAvx2(v, n, head, group, out);
+#if defined(QV_KERNEL_PATHS)
+    if (kernelPath() >= KernelPath::Avx2) i = rampToBytesAvx2(v, n, head, group, out);
 #endif
 #if defined(__SSE2__)
     const __m128 h0 = _mm_loadu_ps(head), h1 = _mm_loadu_ps(head + 4);

@@ -4,7 +4,7 @@
 
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
-#include "core/sonar/SonarCommandSink.h"
+#include "core/sonar/SonarCommandsAfterChanges.h"
 #include "display/store/StorageServices.h"
 
 namespace qv {
@@ -70,7 +70,7 @@ bool isValidSystemInfo(const SonarMessage& m) {
            validSystemInfoBody(m.body());
 }
 
-SystemInfoStore::SystemInfoStore(SonarCommandSink* commands, StorageAccess* storage)
+SystemInfoStore::SystemInfoStore(SonarCommandsAfterChanges* commands, StorageAccess* storage)
     : commands_(commands), storage_(storage) {}
 
 void SystemInfoStore::start() {
@@ -137,8 +137,7 @@ void SystemInfoStore::storeLive(const SonarMessage& message) {
     }
     if (commands_) {
         for (size_t i = 0; i < pending.size(); ++i)
-            commands_->postSonarCommand(SonarSerialConfigMessage, CommandSet, SubsystemSonarSerial,
-                                        channels[i], pending[i]);
+            commands_->post(SonarSerialConfigMessage, CommandSet, SubsystemSonarSerial, channels[i], pending[i]);
     }
     liveCount_.fetch_add(1);
     changeCount_.fetch_add(1);

@@ -25,7 +25,7 @@
 
 namespace qv {
 
-class SonarCommandSink;
+class SonarCommandsAfterChanges;
 class StorageAccess;
 
 // One stored SystemInfoMessage: header and body as received, never changed once made.
@@ -65,7 +65,10 @@ public:
     // commands: where the live sonar's pending serial-port records go back to (the network
     // manager); storage: the recording state that tells live data from playback. Either may
     // be null (no serial commands; live data always in force).
-    SystemInfoStore(SonarCommandSink* commands, StorageAccess* storage);
+    SystemInfoStore(SonarCommandsAfterChanges* commands, StorageAccess* storage);
+    // Where the pending serial records go when the facade is made after the store (the
+    // program's order); before any live message arrives.
+    void setCommands(SonarCommandsAfterChanges* commands) { commands_ = commands; }
 
     // Once: builds the two local stand-by copies (80 bytes, empty body of 64 bytes).
     void start();
@@ -102,7 +105,7 @@ public:
 private:
     bool liveInForce() const;
 
-    SonarCommandSink* commands_;
+    SonarCommandsAfterChanges* commands_;
     StorageAccess* storage_;
     mutable std::mutex mutex_;
     SystemInfoSnapshot live_, playback_, localA_, localB_;

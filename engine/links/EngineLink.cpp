@@ -38,12 +38,13 @@ int workerFor(uint16_t type) {
 }  // namespace
 
 EngineLink::EngineLink(EngineLinkKind kind, const EngineLinkSettings& settings, LinkStates& state, Wiring wiring)
-    : kind_(kind), settings_(settings), state_(state), wiring_(wiring) {
-    const int size = kind == EngineLinkKind::DataInput ? kDataInputBufferSize
-                     : kind == EngineLinkKind::Control ? kControlBufferSize
-                                                       : kDataOutputBufferSize;
-    buffer_.assign(static_cast<size_t>(size), 0);
-}
+    : kind_(kind),
+      settings_(settings),
+      state_(state),
+      wiring_(wiring),
+      reader_(kind == EngineLinkKind::DataInput ? kDataInputBufferSize
+              : kind == EngineLinkKind::Control ? kControlBufferSize
+                                                : kDataOutputBufferSize) {}
 
 EngineLink::~EngineLink() { socket_.close(true); }
 
@@ -168,10 +169,10 @@ void EngineLink::route(const uint8_t* bytes, int length) {
 }
 
 void EngineLink::stepDataInput() {
-    const int n = net::getSonarMessage(&socket_, buffer_.data(), static_cast<int>(buffer_.size()));
+    const int n = reader_.read(socket_);
     if (n > 0) {
         received(n, true);
-        route(buffer_.data(), n);
+        route(reader_.message(), n);
     } else if (n < 0) {
         closeSocket();
         disconnect();
@@ -183,12 +184,12 @@ void EngineLink::stepDataInput() {
 }
 
 void EngineLink::stepControl() {
-    const int n = net::getSonarMessage(&socket_, buffer_.data(), static_cast<int>(buffer_.size()));
+    const int n = reader_.read(socket_);
     if (n > 0) {
         received(n, true);
-        route(buffer_.data(), n);
+        route(reader_.message(), n);
     } else if (n < 0) {
-        net::socketLog(net::kLogLinkError, "control getSonarMessage call failed.\n");
+        net::socketLog(net::kLogLinkError, "control message read failed.\n");
         closeSocket();
         disconnect();
         pause(50);
@@ -199,14 +200,12 @@ void EngineLink::stepControl() {
 }
 
 void EngineLink::stepDataOutput() {
-    const int n = net::getSonarMessage(&socket_, buffer_.data(), static_cast<int>(buffer_.size()));
+    const int n = reader_.read(socket_);
     if (n > 0) {
-        SonarMessageHeader header;
-        std::memcpy(&header, buffer_.data(), sizeof header);
         received(n, false);
-        if (header.type == KeepAliveMessage) awaitingAnswer_ = false;
+        if (reader_.header().type == KeepAliveMessage) awaitingAnswer_ = false;
     } else if (n < 0) {
-        net::socketLog(net::kLogLinkError, "data output getSonarMessage call failed.\n");
+        net::socketLog(net::kLogLinkError, "data output message read failed.\n");
         closeSocket();
         disconnect();
         pause(50);

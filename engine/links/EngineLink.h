@@ -11,10 +11,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "common/messages/MessageQueue.h"
 #include "common/net/ESocket.h"
+#include "common/net/FramedMessageReader.h"
 #include "engine/core/QueueThread.h"
 #include "engine/core/WorkerPool.h"
 #include "engine/links/EngineLinkSettings.h"
@@ -81,8 +81,8 @@ private:
     LinkStates& state_;
     const Wiring wiring_;
     net::ESocket socket_;
+    net::FramedMessageReader reader_;
     SonarMessagePtr keepAlive_;
-    std::vector<uint8_t> buffer_;
     int64_t lastTraffic_ = 0;
     uint32_t keepAliveCounter_ = 0;
     int idlePasses_ = 0;

@@ -1,6 +1,7 @@
 #include "mainframe/placement/ChildWindowPlacement.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
@@ -69,13 +70,18 @@ QMargins ChildWindowPlacement::expectedFrameMargins(const QWidget& window) const
     return ui::frameMarginsOf(parts_.frame);
 }
 
-std::vector<QRect> ChildWindowPlacement::watchedOnScreen(const QWidget* except) const {
-    std::vector<QRect> watched;
+std::vector<QRect> ChildWindowPlacement::readoutsOnScreen(const QWidget* except) const {
+    std::vector<QRect> readouts;
     for (const ReadoutSpec& readout : floatingReadouts()) {
         const ui::ChildWindow* shown = children_.window(readout.row);
         if (shown && shown != except && shown->isVisible() && !shown->isMinimized())
-            watched.push_back(ui::expectedFrameOf(*shown, ui::frameMarginsOf(parts_.frame)));
+            readouts.push_back(ui::expectedFrameOf(*shown, ui::frameMarginsOf(parts_.frame)));
     }
+    return readouts;
+}
+
+std::vector<QRect> ChildWindowPlacement::watchedOnScreen(const QWidget* except) const {
+    std::vector<QRect> watched = readoutsOnScreen(except);
     if (parts_.transmittingWaterfalls)
         for (const QWidget* waterfall : parts_.transmittingWaterfalls())
             if (waterfall && waterfall != except) watched.push_back(waterfall->frameGeometry());
@@ -92,50 +98,95 @@ std::vector<QRect> ChildWindowPlacement::otherWindowsOnScreen(const QWidget* exc
     return frames;
 }
 
+bool ChildWindowPlacement::placedAsItOpens(const QWidget& window, bool readoutsOnly) const {
+    std::vector<ChildRow> rows;
+    for (const ReadoutSpec& readout : floatingReadouts()) rows.push_back(readout.row);
+    if (!readoutsOnly) {
+        rows.insert(rows.end(), std::begin(kBathyDisplayRows), std::end(kBathyDisplayRows));
+        rows.insert(rows.end(), std::begin(kWarningRows), std::end(kWarningRows));
+    }
+    return std::any_of(rows.begin(), rows.end(), [&](ChildRow row) { return children_.window(row) == &window; });
+}
+
+ui::KeepClearOf ChildWindowPlacement::keepClearOf(const QWidget& window) const {
+    ui::KeepClearOf keep{.never = withRoom(framePartsOnScreen()), .watched = withRoom(watchedOnScreen(&window)), .open = {}};
+    // The readouts, bathymetry displays and warnings were placed among the others as they
+    // opened (placeNewWindow), each by its own rule.
+    if (placedAsItOpens(window, false)) return keep;
+    // The window it was opened from (a message box's dialog) it may stand over: it belongs to it.
+    std::vector<const QWidget*> openedFrom;
+    for (const QWidget* w = window.parentWidget(); w; w = w->parentWidget()) openedFrom.push_back(w->window());
+    for (const QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == &window || top == &parts_.frame || !top->isVisible() || top->isMinimized()) continue;
+        if (top->windowType() == Qt::Popup || top->windowType() == Qt::ToolTip) continue;
+        if (std::find(openedFrom.begin(), openedFrom.end(), top) != openedFrom.end()) continue;
+        keep.open.push_back(ui::expectedFrameOf(*top, ui::frameMarginsOf(parts_.frame)));
+    }
+    for (const QRect& bar : ui::titleBarsOnScreen(&window, ui::frameMarginsOf(parts_.frame))) keep.open.push_back(bar);
+    keep.open = withRoom(std::move(keep.open));
+    return keep;
+}
+
+void ChildWindowPlacement::standAboveReadoutsOver(QWidget& window, const QRect& place) const {
+    if (placedAsItOpens(window, true)) return;
+    const std::vector<QRect> readouts = readoutsOnScreen(&window);
+    ui::keepAboveOthers(window, std::any_of(readouts.begin(), readouts.end(),
+                                            [&](const QRect& r) { return r.intersects(place); }));
+}
+
 void ChildWindowPlacement::placeClearOfParts(QWidget& window) {
     const QScreen* screen = parts_.frame.screen();
     if (!screen) return;
     const QRect available = screen->availableGeometry();
     const QMargins margins = expectedFrameMargins(window);
     QRect frame = window.geometry().marginsAdded(margins);
-    const std::vector<QRect> parts = withRoom(framePartsOnScreen());
-    const std::vector<QRect> watched = withRoom(watchedOnScreen(&window));
-    auto meets = [](const QRect& place, std::span<const QRect> keepClear) {
-        return std::any_of(keepClear.begin(), keepClear.end(),
-                           [&](const QRect& k) { return k.intersects(place); });
-    };
-    if (!meets(frame, parts) && !meets(frame, watched) && available.contains(frame)) return;
-    // Down from where it was, clear of the parts, what the operator watches and the title bars
-    // of the windows beside; a window too tall for that clear of the parts and what is watched
-    // alone.
-    std::vector<QRect> clear = parts;
-    clear.insert(clear.end(), watched.begin(), watched.end());
-    const std::vector<QRect> titleBars =
-        withRoom(ui::titleBarsOnScreen(&window, ui::frameMarginsOf(parts_.frame)));
-    std::vector<QRect> keepClear = clear;
-    keepClear.insert(keepClear.end(), titleBars.begin(), titleBars.end());
-    QRect place = ui::freePlaceOnScreen(frame, keepClear, available);
-    if (meets(place, clear)) place = ui::freePlaceOnScreen(frame, clear, available);
-    if (meets(place, clear)) {
-        // No room clear of everything (a narrow screen): the place that hides the least of the
-        // readouts, waterfalls and title bars, and never the frame's bars.
-        std::vector<QRect> rather = watched;
-        rather.insert(rather.end(), titleBars.begin(), titleBars.end());
-        place = ui::leastCoveringPlace(frame, parts, rather, available);
-        if (!place.isValid()) {
-            // Taller than any room between the frame's bars (a dialog made for a larger screen
-            // on a narrow one): as low as the tallest room, its contents scrolling down to its
-            // last rows and buttons.
-            const QRect band = ui::tallestFreeBand(parts, available);
-            if (band.isValid() &&
-                ui::scrollToHeight(window, band.height() - margins.top() - margins.bottom())) {
-                frame = QRect(QPoint(frame.left(), band.top()), window.size().grownBy(margins));
-                place = ui::leastCoveringPlace(frame, parts, rather, available);
-            }
+    // Where it is when that is free, else the nearest free place down from there, then the one
+    // that hides the least of what is watched and of the windows beside, never the frame's bars.
+    const ui::KeepClearOf keep = keepClearOf(window);
+    QRect place = ui::placeClearOf(frame, keep, available);
+    if (place == frame) {
+        standAboveReadoutsOver(window, place);
+        return;
+    }
+    if (!place.isValid()) {
+        // Taller than any room between the frame's bars (a dialog made for a larger screen on a
+        // narrow one): as low as the tallest room, its contents scrolling down to its last rows
+        // and buttons.
+        const QRect band = ui::tallestFreeBand(keep.never, available);
+        if (band.isValid() && ui::scrollToHeight(window, band.height() - margins.top() - margins.bottom())) {
+            frame = QRect(QPoint(frame.left(), band.top()), window.size().grownBy(margins));
+            place = ui::placeClearOf(frame, keep, available);
         }
         if (!place.isValid()) place = placeUnderTop(window, frame, margins, available);
     }
     putFrame(window, place, margins);
+    standAboveReadoutsOver(window, place);
+}
+
+void ChildWindowPlacement::placeGrown(QWidget& window, QSize before) {
+    const QScreen* screen = parts_.frame.screen();
+    if (!screen) return;
+    const QMargins margins = expectedFrameMargins(window);
+    const QRect frame = window.geometry().marginsAdded(margins);
+    const QRect was(frame.topLeft(), before.grownBy(margins));
+    const ui::KeepClearOf keep = keepClearOf(window);
+    QRect place = ui::grownInPlace(was, frame.size(), keep, screen->availableGeometry());
+    const QPoint pointer = QCursor::pos();
+    if (!was.contains(pointer)) {
+        // Not under the pointer (filled just after it showed): grown over what is watched, it
+        // goes where a window that opens goes.
+        if (std::any_of(keep.watched.begin(), keep.watched.end(), [&](const QRect& r) { return r.intersects(place); }))
+            place = QRect();
+    } else if (!place.isValid()) {
+        // No room for it holding all it was: holding the point under the pointer at least.
+        place = ui::grownInPlace(QRect(pointer, QSize(1, 1)), frame.size(), keep, screen->availableGeometry());
+    }
+    if (!place.isValid()) {
+        placeClearOfParts(window);
+        return;
+    }
+    if (place != frame) putFrame(window, place, margins);
+    standAboveReadoutsOver(window, place);
 }
 
 QRect ChildWindowPlacement::placeUnderTop(QWidget& window, const QRect& frame, const QMargins& margins,
@@ -185,14 +236,15 @@ void ChildWindowPlacement::putFrame(QWidget& window, const QRect& frame, const Q
     // on some and the client area on others while the window is not framed yet). Where no frame
     // is known yet (neither window framed), by the frame's corner: the window manager then puts
     // the frame there, and the client area under its title bar. A window not framed yet is
-    // placed with the margins it is expected to get, and once more with those it gets.
-    ui::placeFrameAgainWhenFramed(window, frame);
+    // placed with the margins it is expected to get, and once more with those it gets (at the
+    // size it has then: a resize after this one is the window's own).
     if (margins.isNull()) {
         window.resize(frame.size());
         window.move(frame.topLeft());
-        return;
+    } else {
+        window.setGeometry(frame.marginsRemoved(margins));
     }
-    window.setGeometry(frame.marginsRemoved(margins));
+    ui::placeFrameAgainWhenFramed(window, frame);
 }
 
 std::vector<QRect> ChildWindowPlacement::openFrames(std::span<const ChildRow> rows,
@@ -280,10 +332,12 @@ void ChildWindowPlacement::placeReadout(ChildRow row) {
     // them, never over the frame's bars.
     // The frame's own controls under its toolbars stay in sight where there is room elsewhere;
     // a readout or a transmitting waterfall counts twice where nothing is free, so that a
-    // readout rather covers a waterfall that is not transmitting or the frame's controls.
+    // readout rather covers a waterfall that is not transmitting. The frame's controls (a
+    // transmitting row's switch and range) count four times: a readout rather covers part of
+    // a waterfall's picture than what the operator works the sonar with.
     std::vector<QRect> never = keepClear;
     // (A maximised frame is the whole screen: every place is over it.)
-    if (!parts_.frame.isMaximized()) keepClear.push_back(parts_.frame.frameGeometry());
+    if (!parts_.frame.isMaximized()) keepClear.insert(keepClear.end(), 4, parts_.frame.frameGeometry());
     for (const QRect& r : watchedOnScreen(window)) keepClear.insert(keepClear.end(), {r, r});
     for (const QRect& r : otherWindowsOnScreen(window)) keepClear.push_back(r);
     for (const QRect& r : ui::titleBarsOnScreen(window, ui::frameMarginsOf(parts_.frame)))

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "mainframe/ChildWindowTable.h"
+#include "ui/WindowPlacement.h"
 
 class QMainWindow;
 class QWidget;
@@ -58,6 +59,8 @@ public:
     // the waterfalls that transmit, `except` left out. A window opens over none of them where it
     // has room elsewhere, and else over as little of them as it can.
     std::vector<QRect> watchedOnScreen(const QWidget* except = nullptr) const;
+    // The floating readouts shown, on the screen, `except` left out.
+    std::vector<QRect> readoutsOnScreen(const QWidget* except = nullptr) const;
     // Places a child window just made, before it shows: a readout or a bathymetry display at
     // its place (the other windows are placed as they show, placeClearOfParts).
     void placeNewWindow(ChildRow row, ui::ChildWindow& window);
@@ -84,6 +87,13 @@ public:
     // tall for any place clear of the bars is made as low as the tallest room between them, its
     // contents scrolling.
     void placeClearOfParts(QWidget& window);
+    // A window shown beside the frame grew by itself from the client size `before`: it grows
+    // where it stands, holding the rectangle it had, where that lies on the screen clear of the
+    // frame's bars (covering the least of the readouts, waterfalls and windows beside); one
+    // under the pointer with no such room holds at least the point under the pointer. Else,
+    // and where one not under the pointer would grow over what is watched, it is placed as one
+    // that opens.
+    void placeGrown(QWidget& window, QSize before);
 
 private:
     // The title bar, menu bar and toolbar row of framePartsOnScreen.
@@ -107,6 +117,15 @@ private:
     // The frames of the other windows shown beside the frame (its dialogs and the windows of its
     // displays), `except` and the frame left out.
     std::vector<QRect> otherWindowsOnScreen(const QWidget* except) const;
+    // What a window shown beside the frame keeps clear of: the frame's bars, what the operator
+    // watches, and the other windows open (but those it was opened from) with every title bar.
+    ui::KeepClearOf keepClearOf(const QWidget& window) const;
+    // A readout (or, unless `readoutsOnly`, a bathymetry display or warning): a window placed
+    // as it opens, by a rule of its own.
+    bool placedAsItOpens(const QWidget& window, bool readoutsOnly) const;
+    // Readouts stay above every other window; a window of this program placed over one (no
+    // room elsewhere) stands above them, one placed clear of them goes back among the others.
+    void standAboveReadoutsOver(QWidget& window, const QRect& place) const;
     // The last resort of placeClearOfParts: clear of the title bar, menu bar and toolbars only,
     // a window too tall for the room under them made as low as it, its contents scrolling.
     QRect placeUnderTop(QWidget& window, const QRect& frame, const QMargins& margins,

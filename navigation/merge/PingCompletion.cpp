@@ -89,7 +89,9 @@ PingCompletionEffects PingCompletion::complete(SonarMessage& ping, const PingCom
     if (s.altitudeOverride) h.altitude = toIntClamped<int32_t>(static_cast<double>(s.manualBottom) * 1000.0);
 
     if (s.depthSource == 0) {
+        // A depth typed by hand is no measurement, whatever the sonar or a sensor flagged.
         h.depth = toIntClamped<int32_t>(static_cast<double>(s.manualDepth) * 1000.0);
+        h.validityFlags &= static_cast<uint16_t>(~ValidDepth);
     } else if (s.depthSource == 1 && !(h.validityFlags & ValidDepth)) {
         const double t = (h.validityFlags & ValidWaterTemperature) ? h.waterTemperature / 10.0 : 10.0;
         PressureDepth d = depthFromPressure(h.pressure, t);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "common/net/RefusalLog.h"
 #include "common/settings/ProfileSection.h"
 
 namespace qv {
@@ -52,14 +53,21 @@ void SensorEndpoint::setMembershipInterface(std::string address) {
     membershipInterface_ = std::move(address);
 }
 
-void SensorEndpoint::start(bool multicast, UdpReceiver::ReceiveFunction receive) {
+void SensorEndpoint::setRefusals(net::RefusalLog* refusals) {
+    std::lock_guard lock(settingsMutex_);
+    refusals_ = refusals;
+}
+
+void SensorEndpoint::start(bool multicast, Take take) {
     std::string address, iface;
     int port = 0;
+    net::RefusalLog* refusals = nullptr;
     {
         std::lock_guard lock(settingsMutex_);
         address = address_;
         iface = membershipInterface_;
         port = port_;
+        refusals = refusals_;
     }
     if (port < 1 || port > 65535) {
         std::fprintf(stderr, "quorvane: %s: %d is no UDP port\n", what_.c_str(), port);
@@ -72,6 +80,13 @@ void SensorEndpoint::start(bool multicast, UdpReceiver::ReceiveFunction receive)
     options.setupFailed = [what = what_, address, port](const std::string& reason) {
         std::fprintf(stderr, "quorvane: %s: cannot receive on %s UDP port %d (%s)\n", what.c_str(), address.c_str(),
                      port, reason.c_str());
+    };
+    // A peer that sends what the port does not read (garbage, another system's datagrams)
+    // is seen, without a line for each of its datagrams.
+    UdpReceiver::ReceiveFunction receive = [take = std::move(take), refusals, port](int lengthPlusOne, const char* data,
+                                                                                   const sockaddr_in& from) {
+        if (!take(lengthPlusOne, data) && refusals)
+            refusals->say(static_cast<uint16_t>(port), net::Refusal::UnknownDatagram, from);
     };
     std::unique_ptr<UdpReceiver> made;
     try {

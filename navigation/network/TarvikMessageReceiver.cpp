@@ -17,7 +17,7 @@ void TarvikMessageReceiver::loadSettings() { endpoint_.load(profile_, kSection);
 void TarvikMessageReceiver::saveSettings() { endpoint_.save(profile_, kSection); }
 
 void TarvikMessageReceiver::init() {
-    endpoint_.start(false, [this](int length, const char* data) { onDatagram(length, data); });
+    endpoint_.start(false, [this](int length, const char* data) { return onDatagram(length, data); });
 }
 
 void TarvikMessageReceiver::stop() { endpoint_.stop(); }
@@ -65,17 +65,18 @@ void TarvikMessageReceiver::notify(std::mutex& mutex, const std::vector<Observer
     }
 }
 
-void TarvikMessageReceiver::onDatagram(int lengthPlusOne, const char* data) {
-    if (!data || lengthPlusOne < 1) return;
+bool TarvikMessageReceiver::onDatagram(int lengthPlusOne, const char* data) {
+    if (!data || lengthPlusOne < 1) return false;
     const std::string_view datagram(data, static_cast<size_t>(lengthPlusOne - 1));
     if (datagram.starts_with(kSurveyNoteId)) {
         if (auto note = parseSurveyNote(datagram)) notify(observerMutex_, noteObservers_, *note);
     } else if (datagram.starts_with(kSurveyRecordId)) {
         if (auto record = parseSurveyRecord(datagram)) notify(observerMutex_, surveyObservers_, *record);
     } else {
-        return;
+        return false;
     }
     post(lengthPlusOne, data);
+    return true;
 }
 
 void TarvikMessageReceiver::post(int lengthPlusOne, const char* data) {

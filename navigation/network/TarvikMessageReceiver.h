@@ -29,6 +29,9 @@ namespace qv {
 
 class MessageProcessor;
 
+namespace net {
+class RefusalLog;
+}
 namespace settings {
 class Profile;
 }
@@ -66,8 +69,11 @@ public:
     size_t surveyObserverCount() const;
     void addNTEObserver(NoteObserver observer);
 
-    // The datagram callback: (length + 1, the bytes followed by a NUL).
-    void onDatagram(int lengthPlusOne, const char* data);
+    // The datagram callback: (length + 1, the bytes followed by a NUL). False for one whose
+    // id it does not know (not posted; said through the refusal log).
+    bool onDatagram(int lengthPlusOne, const char* data);
+    // The program's log of what its ports turn away; set before start.
+    void setRefusals(net::RefusalLog* refusals) { endpoint_.setRefusals(refusals); }
 
     std::string address() const { return endpoint_.address(); }
     int port() const { return endpoint_.port(); }

@@ -69,20 +69,21 @@ void VKRNivoletMulticastReceiver::loadSettings() { endpoint_.load(profile_, kSec
 void VKRNivoletMulticastReceiver::saveSettings() { endpoint_.save(profile_, kSection); }
 
 void VKRNivoletMulticastReceiver::start() {
-    endpoint_.start(true, [this](int length, const char* data) { onDatagram(data, length); });
+    endpoint_.start(true, [this](int length, const char* data) { return onDatagram(data, length); });
 }
 
 void VKRNivoletMulticastReceiver::stop() { endpoint_.stop(); }
 
-void VKRNivoletMulticastReceiver::onDatagram(const char* text, int) {
-    if (!text) return;
+bool VKRNivoletMulticastReceiver::onDatagram(const char* text, int) {
+    if (!text) return false;
     std::optional<PressureSensorUdpBody> body = nivoletPressureBody(text);
-    if (!body) return;
+    if (!body) return false;
     const TimeStamp now = clock_.getProgramTime();
     body->seconds = now.seconds;
     body->milliseconds = now.milliseconds;
     SonarMessagePtr message = makeSensorValueMessage(PressureSensorMessage, *body, SubsystemNetworkSensor, 0, 0);
     if (message) bus_.postMessage(std::move(message), MessageSourceSensor);
+    return true;
 }
 
 }  // namespace qv

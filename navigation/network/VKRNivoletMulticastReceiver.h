@@ -23,6 +23,9 @@ namespace qv {
 class MessageProcessor;
 class ProgramClock;
 
+namespace net {
+class RefusalLog;
+}
 namespace settings {
 class Profile;
 }
@@ -51,8 +54,11 @@ public:
     void start() override;
     void stop() override;
 
-    // The datagram handler (receiver thread): the text and its length + 1 (not used).
-    void onDatagram(const char* text, int lengthPlusOne);
+    // The datagram handler (receiver thread): the text and its length + 1 (not used). False
+    // for one that gives no reading (not posted; said through the refusal log).
+    bool onDatagram(const char* text, int lengthPlusOne);
+    // The program's log of what its ports turn away; set before start.
+    void setRefusals(net::RefusalLog* refusals) { endpoint_.setRefusals(refusals); }
 
     std::string address() const { return endpoint_.address(); }
     int port() const { return endpoint_.port(); }

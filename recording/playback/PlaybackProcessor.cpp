@@ -87,8 +87,11 @@ void PlaybackProcessor::applyControlChanges() {
     StorageControl next = std::move(inForce.control);
     controlSeen_ = inForce.changeCount;
     const bool sameFile = next.playbackFile == control_.playbackFile;
+    // A playback that ended or failed stopped itself and rests there, telling how it ended,
+    // until the next command; a stop stored meanwhile returns it to the live data.
+    const bool resting = state_.load() == kEnded || state_.load() == kError;
     const bool act = (next.playbackCommand == PlaybackPlay && !sameFile) || next.playbackCommand != lastCommand_ ||
-                     next.playing != lastPlaying_;
+                     next.playing != lastPlaying_ || (resting && next.playbackCommand == PlaybackStop);
     control_ = std::move(next);
     if (!act) return;
     lastCommand_ = control_.playbackCommand;
@@ -125,6 +128,7 @@ void PlaybackProcessor::openPlaybackFile() {
         control_.playbackDir.empty() ? control_.playbackFile : control_.playbackDir + "\\" + control_.playbackFile;
     reader_.restart();
     segy_.restart();
+    ++opens_;
     bytesRead_.store(0);
     bytesSkipped_ = 0;
     readerDone_ = false;
@@ -142,7 +146,7 @@ void PlaybackProcessor::openPlaybackFile() {
         setState(kPlaying);
     } else {
         fileSize_ = 0;
-        setState(kError);
+        settle(kError);
     }
     fileName_ = path;
     haveLastPacingTick_ = false;
@@ -386,7 +390,7 @@ void PlaybackProcessor::fail() {
     if (neighbours_.systemInfo != nullptr) neighbours_.systemInfo->clearPlayback();
     closePlaybackFile();
     readerDone_ = true;
-    setState(kError);
+    settle(kError);
     restoreConfiguredOffsets();
 }
 
@@ -408,8 +412,7 @@ void PlaybackProcessor::endOfFile() {
         openPlaybackFile();
         return;
     }
-    publishControl([](StorageControl& c) { c.playbackCommand = PlaybackEndReached; });
-    setState(kEnded);
+    settle(kEnded);
     restoreConfiguredOffsets();
 }
 
@@ -418,14 +421,12 @@ void PlaybackProcessor::advancePlayList() {
     if (index >= kPlayListCapacity || control_.playList[static_cast<size_t>(index)].empty()) {
         // The list is over. The state settles here, and a play command starts the list again
         // from its first file.
-        publishControl([](StorageControl& c) {
-            c.playbackCommand = PlaybackEndReached;
+        settle(kEnded, [](StorageControl& c) {
             c.playListIndex = 0;
             c.playbackFile = c.playList[0];
         });
         closePlaybackFile();
         readerDone_ = true;
-        setState(kEnded);
         restoreConfiguredOffsets();
         return;
     }
@@ -442,6 +443,18 @@ void PlaybackProcessor::advancePlayList() {
 // ---------------------------------------------------------------------------------------------
 // Status.
 
+void PlaybackProcessor::settle(int32_t state, const std::function<void(StorageControl&)>& also) {
+    // The player stops the playback it ends, whether or not any window watches it: the
+    // command in force no longer claims a playback (nothing else counts one, a recording may
+    // start), and the state says how it ended until the next command.
+    publishControl([&also](StorageControl& c) {
+        c.playbackCommand = PlaybackStop;
+        c.playing = 0;
+        if (also) also(c);
+    });
+    setState(state);
+}
+
 void PlaybackProcessor::setState(int32_t state) {
     if (state_.exchange(state) != state) statusDirty_ = true;
 }
@@ -456,6 +469,7 @@ void PlaybackProcessor::publishStatus() {
         s.playbackBytesRead = bytesRead_.load();
         s.playbackFileSize = fileSize_;
         s.playbackBytesSkipped = bytesSkipped_;
+        s.playbackOpens = opens_;
     });
 }
 

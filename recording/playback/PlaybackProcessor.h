@@ -12,6 +12,8 @@
 //
 // Status goes to StorageStatus (playbackState, playbackFileName, playbackBytesRead,
 // playbackFileSize, playbackBytesSkipped). States: 5 idle (live data), 1 playing, 2 ended, 3 error.
+// A playback that ends or fails is stopped here (the stop command stored), at once and with
+// no window involved; the ended or error state stays until the next command.
 //
 // Threads: one thread drives it at a time (the displayBus worker through process and stop, a
 // test through the step functions); the state and the byte count are read from any thread.
@@ -102,6 +104,9 @@ private:
     void queueForBus(SonarMessagePtr message);
     bool flushOutbox();
     void publishControl(const std::function<void(StorageControl&)>& change);
+    // The end of a playback (ended or failed): the stop stored (with `also`'s change, in the
+    // same step), the state set.
+    void settle(int32_t state, const std::function<void(StorageControl&)>& also = {});
     void setState(int32_t state);
     void publishStatus();
 
@@ -132,6 +137,7 @@ private:
     std::string fileName_;
     int64_t fileSize_ = 0;
     int64_t bytesSkipped_ = 0;  // damaged or foreign bytes the reader passed over
+    uint64_t opens_ = 0;  // every open tried
     bool statusDirty_ = true;
     bool stopped_ = false;
 

@@ -71,16 +71,6 @@ FileSetWriter::StatusSnapshot FileSetWriter::statusSnapshot() const {
     return StatusSnapshot{status_, control_.recordDir, std::move(files)};
 }
 
-FileSetWriter::KindPlaces FileSetWriter::kindPlaces() const {
-    std::lock_guard lock(mutex_);
-    KindPlaces places;
-    places.taken = takenBytes_;
-    for (size_t kind = 0; kind < places.inFiles.size(); ++kind) {
-        places.inFiles[kind] = takenBytes_[kind] - files_.heldBytes(static_cast<int>(kind));
-    }
-    return places;
-}
-
 std::string FileSetWriter::baseName() const {
     std::lock_guard lock(mutex_);
     return baseName_;
@@ -147,14 +137,16 @@ FileSetEffects FileSetWriter::applyControl(const StorageControl& control, const 
 
 FileSetEffects FileSetWriter::write(std::span<const RoutedRecord> batch, std::shared_ptr<const StartRecordSet> startRecords,
                                     const NamingFacts& facts, bool newFileSetAfter, bool moreComing,
-                                    RecordFileSet::Loan lent) {
+                                    RecordFileSet::Loan lent, BatchPing ping) {
     std::lock_guard lock(mutex_);
     FileSetEffects fx;
     if (startRecords) startRecords_ = std::move(startRecords);
     rollOwed_ = false;
+    batchMarked_ = ping.starts && status_.recordState == StorageStatus::kRecording && files_.anyOpen();
+    if (batchMarked_) markPingStart(ping.made);
     files_.setHolding(moreComing && !peerFolderUntried_);
     files_.lend(std::move(lent));
-    for (const RoutedRecord& routed : batch) writeRouted(routed, facts, fx);
+    writeBatch(batch, facts, fx);
     files_.lend({});
     files_.setHolding(false);
     // The batch ends the set as a whole: every record of one message stays in one set.
@@ -170,6 +162,8 @@ FileSetEffects FileSetWriter::write(std::span<const RoutedRecord> batch, std::sh
         closeRecordFiles(fx);
     }
     rollOwed_ = false;
+    batchMarked_ = false;
+    dropSettledMarks();
     publishFlags();
     return fx;
 }
@@ -178,8 +172,59 @@ FileSetEffects FileSetWriter::writeHeld() {
     std::lock_guard lock(mutex_);
     FileSetEffects fx;
     if (!writeHeldOf(-1)) closeRecordFiles(fx);
+    dropSettledMarks();
     publishFlags();
     return fx;
+}
+
+void FileSetWriter::markPingStart(bool made) {
+    PingMark mark;
+    for (int kind = 0; kind < kOutputKindCount; ++kind) mark.at[kind] = files_.isOpen(kind) ? files_.size(kind) : 0;
+    mark.made = made;
+    marks_.push_back(std::move(mark));
+}
+
+void FileSetWriter::dropSettledMarks() {
+    const auto settled = [this](const PingMark& mark) {
+        for (int kind = 0; kind < kOutputKindCount; ++kind) {
+            if (files_.isOpen(kind) && mark.at[kind] > files_.size(kind) - files_.heldBytes(kind)) return false;
+        }
+        return true;
+    };
+    while (marks_.size() > 1 && settled(marks_[1])) marks_.pop_front();
+}
+
+void FileSetWriter::cutToLastWholePing() {
+    // What went in after a ping's start is whole in a file only up to where the failure left
+    // it: the last ping whose start every file got past ends the set in all of them.
+    size_t chosen = marks_.size();
+    for (size_t j = marks_.size(); j-- > 0 && chosen == marks_.size();) {
+        bool whole = true;
+        for (int kind = 0; kind < kOutputKindCount; ++kind) {
+            whole = whole && (!files_.isOpen(kind) || marks_[j].at[kind] <= files_.size(kind));
+        }
+        if (whole) chosen = j;
+    }
+    if (chosen == marks_.size()) return;
+    const PingMark& mark = marks_[chosen];
+    for (int kind = 0; kind < kOutputKindCount; ++kind) {
+        if (files_.isOpen(kind) && files_.size(kind) - mark.at[kind] > kLongestCutBytes) return;
+    }
+    for (int kind = 0; kind < kOutputKindCount; ++kind) {
+        if (!files_.isOpen(kind)) continue;
+        const int64_t before = files_.size(kind);
+        files_.cutBack(kind, mark.at[kind]);
+        totalWritten_ -= before - files_.size(kind);
+    }
+    // The closing report says where each file ends now.
+    for (size_t j = marks_.size(); j-- > chosen;) {
+        const auto& ends = marks_[j].endsBefore;
+        for (auto end = ends.rbegin(); end != ends.rend(); ++end)
+            lastPing_[static_cast<size_t>(end->kind)][end->subsystem] = end->ping;
+    }
+    // The batch's own ping is the caller's to count as lost.
+    const size_t earlier = marks_.size() - (batchMarked_ ? 1 : 0);
+    for (size_t j = chosen; j < earlier; ++j) (marks_[j].made ? madePingsCut_ : sonarPingsCut_).fetch_add(1);
 }
 
 bool FileSetWriter::writeHeldOf(int kind) {
@@ -188,7 +233,6 @@ bool FileSetWriter::writeHeldOf(int kind) {
         if ((kind >= 0 && k != kind) || files_.heldBytes(k) == 0) continue;
         const int64_t before = files_.size(k);
         if (const int error = files_.drain(k); error != 0) {
-            takenBytes_[static_cast<size_t>(k)] -= before - files_.size(k);
             markWriteError(error, before - files_.size(k));
             ok = false;
         }
@@ -199,9 +243,13 @@ bool FileSetWriter::writeHeldOf(int kind) {
 void FileSetWriter::writeFailed(int error, int64_t lostBytes, FileSetEffects& fx) {
     if (std::exchange(peerFolderUntried_, false)) {
         // A peer's folder that filled (or went read only) after it was chosen takes the files
-        // but not their first bytes: the recording goes on in the folder before, as it does
-        // when the files cannot be made there. The empty files go with the closed set.
+        // but not the first ping (a file header or the start records may have gone in): the
+        // recording goes on in the folder before, as it does when the files cannot be made
+        // there. The peer's files hold no ping: they go, whatever they hold.
+        files_.discardAll();
+        for (std::string& name : status_.outputFileName) name.clear();
         closeRecordFiles(fx);
+        totalWritten_ = 0;
         status_.recordState = StorageStatus::kRecordStopped;
         if (recordInFolderBeforePeer(control_.currentRecordName, fx)) {
             movedFromPeer_ = true;
@@ -217,6 +265,7 @@ void FileSetWriter::markWriteError(int error, int64_t lostBytes) {
     // The status says why, as a failed open does: a full disk reads "Insufficient Space".
     totalWritten_ -= lostBytes;
     writeFailures_.fetch_add(1);
+    setFailed_ = true;
     status_.recordState = StorageStatus::kRecordError;
     status_.statusText = std::string(classifyOpenError(error).text);
     if (status_.statusText.empty()) status_.statusText = "Record Error";
@@ -238,19 +287,27 @@ FileSetEffects FileSetWriter::stop() {
 // ---------------------------------------------------------------------------------------------
 // Writing.
 
-void FileSetWriter::writeRouted(const RoutedRecord& routed, const NamingFacts& facts, FileSetEffects& fx) {
-    // A recording moves out of a peer's folder once at most: a second try is the last.
+void FileSetWriter::writeBatch(std::span<const RoutedRecord> batch, const NamingFacts& facts, FileSetEffects& fx) {
+    // A recording moves out of a peer's folder once at most: a second try is the last. The
+    // batch goes again from its start, so none of its records stays behind in the peer's set.
     for (int attempt = 0; attempt < 2; ++attempt) {
+        bool pingIn = false;
         movedFromPeer_ = false;
-        writeRoutedOnce(routed, facts, fx);
-        if (!movedFromPeer_) return;
+        for (const RoutedRecord& routed : batch) {
+            pingIn = writeRouted(routed, facts, fx) || pingIn;
+            if (movedFromPeer_) break;
+        }
+        if (movedFromPeer_) continue;
+        // A whole ping reached the set: from here on a failure is the recording's own.
+        if (pingIn && status_.recordState == StorageStatus::kRecording) peerFolderUntried_ = false;
+        return;
     }
 }
 
-void FileSetWriter::writeRoutedOnce(const RoutedRecord& routed, const NamingFacts& facts, FileSetEffects& fx) {
-    if (control_.recordCommand != RecordCommandRecord || !isValidKind(routed.kind)) return;
+bool FileSetWriter::writeRouted(const RoutedRecord& routed, const NamingFacts& facts, FileSetEffects& fx) {
+    if (control_.recordCommand != RecordCommandRecord || !isValidKind(routed.kind)) return false;
     RecordWriter* writer = writerFor(routed.kind);
-    if (writer == nullptr || !joinSet(routed.kind, fx)) return;
+    if (writer == nullptr || !joinSet(routed.kind, fx)) return false;
     encoded_.clear();
     encoded_.setFileHeaderOwed(headerOwed_[routed.kind] != 0);
     writer->encode(routed, control_, encoded_);
@@ -261,7 +318,7 @@ void FileSetWriter::writeRoutedOnce(const RoutedRecord& routed, const NamingFact
     if (encoded_.newFileSetFirst() && files_.anyOpen()) {
         const bool held = writeHeldOf(-1);
         closeRecordFiles(fx);
-        if (!held) return;  // the held records could not be written: the recording has failed
+        if (!held) return false;  // the held records could not be written: the recording has failed
         startNewFiles(facts, fx);
     }
     bool written = !encoded_.records().empty();
@@ -269,12 +326,21 @@ void FileSetWriter::writeRoutedOnce(const RoutedRecord& routed, const NamingFact
         files_.lendEncoded(r.bodyOwner ? RecordFileSet::Loan{r.bodyOwner, r.body} : RecordFileSet::Loan{});
         written = writeRecord(routed.kind, r.head, r.body, r.mayRoll, fx) && written;
         files_.lendEncoded({});
-        if (movedFromPeer_) return;  // the message goes again, from its start, into the new set
+        if (movedFromPeer_) return false;  // the batch goes again, from its start, into the new set
     }
     // What the closing report says each file ends at is what went into it.
     uint32_t ping = 0;
-    if (written && PingTally::pingNumber(routed.header, routed.body, ping))
-        lastPing_[static_cast<size_t>(routed.kind)][routed.header.subsystem] = ping;
+    if (!written || !PingTally::pingNumber(routed.header, routed.body, ping)) return false;
+    int64_t& end = lastPing_[static_cast<size_t>(routed.kind)][routed.header.subsystem];
+    if (!marks_.empty()) {
+        auto& ends = marks_.back().endsBefore;
+        const bool kept = std::any_of(ends.begin(), ends.end(), [&](const PingMark::EndBefore& e) {
+            return e.kind == routed.kind && e.subsystem == routed.header.subsystem;
+        });
+        if (!kept) ends.push_back({routed.kind, routed.header.subsystem, end});
+    }
+    end = ping;
+    return true;
 }
 
 bool FileSetWriter::joinSet(int kind, FileSetEffects& fx) {
@@ -333,13 +399,9 @@ bool FileSetWriter::put(int kind, std::span<const uint8_t> head, std::span<const
     const std::span<const uint8_t> parts[] = {head, body};
     const int64_t before = files_.size(kind);
     if (const int error = files_.write(kind, parts); error != 0) {
-        takenBytes_[static_cast<size_t>(kind)] -= before - files_.size(kind);
         writeFailed(error, before - files_.size(kind), fx);
         return false;
     }
-    takenBytes_[static_cast<size_t>(kind)] += length;
-    // Records reached the folder: a failure from here on is the recording's own.
-    peerFolderUntried_ = false;
     totalWritten_ += length;
     // The file is named once records went into it: a kind opened and never written is none of
     // the set's files (closing deletes it).
@@ -468,6 +530,9 @@ void FileSetWriter::openRecordFiles(FileSetEffects& fx) {
 
 void FileSetWriter::closeRecordFiles(FileSetEffects& fx) {
     writeHeldOf(-1);
+    if (std::exchange(setFailed_, false)) cutToLastWholePing();
+    marks_.clear();
+    batchMarked_ = false;
     // Closing deletes a file too small to keep: it is no file of the set any more.
     bool anyOpen = false;
     for (int kind = 0; kind < kOutputKindCount; ++kind) {

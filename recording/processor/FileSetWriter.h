@@ -18,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -59,6 +60,13 @@ struct FileSetEffects {
     }
 };
 
+// Whether the message a batch comes from begins a ping (PingTally), and whether the program
+// made that ping itself (a result of its own, not the sonar's).
+struct BatchPing {
+    bool starts = false;
+    bool made = false;
+};
+
 class FileSetWriter {
 public:
     static constexpr int64_t kFlushIntervalBytes = 5'000'000;
@@ -89,10 +97,12 @@ public:
     // so the records may be held back to reach the files together with the next ones
     // (RecordFileSet); without it everything held is written before the call returns.
     // lent: the message the batch's bodies lie in, with what keeps it alive, so that held
-    // records point into it instead of being copied (RecordFileSet::lend).
+    // records point into it instead of being copied (RecordFileSet::lend). ping: where the
+    // batch's message stands in its ping; a failed write cuts every file back to the start of
+    // the last ping that is whole in all of them.
     FileSetEffects write(std::span<const RoutedRecord> batch, std::shared_ptr<const StartRecordSet> startRecords,
                          const NamingFacts& facts, bool newFileSetAfter, bool moreComing = false,
-                         RecordFileSet::Loan lent = {});
+                         RecordFileSet::Loan lent = {}, BatchPing ping = {});
     // Writes every record held back (the caller's messages have run out).
     FileSetEffects writeHeld();
 
@@ -110,15 +120,14 @@ public:
     bool holdsRecords() const { return holdsRecords_.load(); }
     // Counts the writes that failed: records held back when one fails may be lost with it.
     uint64_t writeFailures() const { return writeFailures_.load(); }
-    // By kind, in bytes counted over every file of the kind: the place of its last record
-    // taken (held back or written) and how far its files hold the records (what is held back
-    // is not there yet; what a failed write lost is taken off both). A record taken when the
-    // kind's place was p is in its file once the files hold p.
-    struct KindPlaces {
-        std::array<int64_t, kOutputKindCount> taken{};
-        std::array<int64_t, kOutputKindCount> inFiles{};
+    // The pings begun by earlier batches that failed writes took out of the files (every file
+    // cut back to the last ping whole in all of them), as running totals: they are not in the
+    // files though they went in. The ping of the batch whose write failed is not among them.
+    struct PingsCut {
+        uint64_t sonar = 0;
+        uint64_t made = 0;
     };
-    KindPlaces kindPlaces() const;
+    PingsCut pingsCut() const { return {sonarPingsCut_.load(), madePingsCut_.load()}; }
 
     // The record half of the status (record state, texts, names, sizes) and the folder whose
     // free space goes with it.
@@ -154,9 +163,12 @@ private:
     };
 
     RecordWriter* writerFor(int kind) const;
-    void writeRouted(const RoutedRecord& routed, const NamingFacts& facts, FileSetEffects& fx);
-    // One try of writeRouted; stops where the recording moved out of a peer's folder.
-    void writeRoutedOnce(const RoutedRecord& routed, const NamingFacts& facts, FileSetEffects& fx);
+    // The records of one message; again from the first, in the new set, when the recording
+    // moved out of a peer's folder.
+    void writeBatch(std::span<const RoutedRecord> batch, const NamingFacts& facts, FileSetEffects& fx);
+    // One routed record; true when it was a ping's and went in. Stops where the recording moved
+    // out of a peer's folder.
+    bool writeRouted(const RoutedRecord& routed, const NamingFacts& facts, FileSetEffects& fx);
     // Whether the kind has a file to write to, joining the set late when the kind was switched
     // on after the set opened.
     bool joinSet(int kind, FileSetEffects& fx);
@@ -183,12 +195,20 @@ private:
     // A write failed: the state and text of the error, and the bytes held back that it lost no
     // longer count as written.
     void markWriteError(int error, int64_t lostBytes);
+    // A ping begins: where every open file stands now.
+    void markPingStart(bool made);
+    // Lets go of the marks no failure can cut back to any more: those before the last one whose
+    // files hold everything before it.
+    void dropSettledMarks();
+    // After a failed write, before the set closes: every file back to the start of the last
+    // ping that is whole in all of them, and the pings taken out counted.
+    void cutToLastWholePing();
     void startRecording(const NamingFacts& facts, FileSetEffects& fx);
     // The first files of a recording in a topside peer's folder could not be opened, or the
     // first write into them failed: the recording is opened in the folder in force before the
     // peer's instead. False (nothing done) when the folder in force is no peer's.
     bool recordInFolderBeforePeer(const std::string& name, FileSetEffects& fx);
-    // A write failed: while nothing of the recording is in its first set in a peer's folder
+    // A write failed: while no ping of the recording is in its first set in a peer's folder
     // yet, the recording moves to the folder before (movedFromPeer_); otherwise it is an error
     // of the recording (the set closes).
     void writeFailed(int error, int64_t lostBytes, FileSetEffects& fx);
@@ -214,21 +234,43 @@ private:
     // Kinds that could not join a running set late; they wait for the next set.
     std::array<uint8_t, kOutputKindCount> lateOpenFailed_{};
     int64_t totalWritten_ = 0;
-    // By kind, the bytes of records taken over all its files (KindPlaces).
-    std::array<int64_t, kOutputKindCount> takenBytes_{};
     // The last ping of each subsystem (by kind) that went into the recording's files; kNoPing
     // none.
     static constexpr int64_t kNoPing = -1;
     std::array<std::array<int64_t, 256>, kOutputKindCount> lastPing_{};
     int32_t lastRecordCommand_ = -1;
     bool rollOwed_ = false;
-    // The recording's first set is open in a peer's folder and nothing reached it yet: while
-    // set, records are not held back, so the first write is the one that tells whether the
-    // folder takes the recording.
+    // The recording's first set is open in a peer's folder and no ping reached it whole yet:
+    // while set, records are not held back, and a failed write (a file header's, a start
+    // record's, the first ping's) moves the recording to the folder before.
     bool peerFolderUntried_ = false;
     // The recording left a peer's folder at a failed first write: the records being written
     // go again, whole, into the set in the folder before.
     bool movedFromPeer_ = false;
+
+    // Where each open file of the set stood when a ping began (bytes, held ones counted; 0 for
+    // a kind not open then), and the ends of the closing report that ping and those after it
+    // changed (kind, subsystem, the end before), so a cut back to it can set them back.
+    struct PingMark {
+        std::array<int64_t, kOutputKindCount> at{};
+        bool made = false;
+        struct EndBefore {
+            int kind = 0;
+            uint8_t subsystem = 0;
+            int64_t ping = 0;
+        };
+        std::vector<EndBefore> endsBefore;
+    };
+    // Oldest first; the first is the last one whose files hold everything before it.
+    std::deque<PingMark> marks_;
+    // The batch being written began a ping: the last mark is its, and its ping is counted by
+    // the caller.
+    bool batchMarked_ = false;
+    // A write of the open set failed: the set closes cut back to its last whole ping.
+    bool setFailed_ = false;
+    // A cut back longer than this is not made (a sonar that never begins a new ping number):
+    // the files then keep every whole record, as they do without marks.
+    static constexpr int64_t kLongestCutBytes = 32 * kMiB;
 
     std::atomic<bool> recording_{false};
     std::atomic<bool> recordError_{false};
@@ -236,6 +278,8 @@ private:
     std::atomic<bool> arrayRecordsOwed_{false};
     std::atomic<bool> holdsRecords_{false};
     std::atomic<uint64_t> writeFailures_{0};
+    std::atomic<uint64_t> sonarPingsCut_{0};
+    std::atomic<uint64_t> madePingsCut_{0};
 };
 
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -225,6 +226,27 @@ void RecordFileSet::closeAll() {
         if (sized && st.st_size < kMinKeptFileSize && !e.path.empty()) ::unlink(e.path.c_str());
         e = Entry{};
     }
+}
+
+void RecordFileSet::discardAll() {
+    for (Entry& e : files_) {
+        if (e.fd < 0) continue;
+        ::close(e.fd);
+        if (!e.path.empty()) ::unlink(e.path.c_str());
+        e = Entry{};
+    }
+}
+
+bool RecordFileSet::cutBack(int kind, int64_t size) {
+    if (!isOpen(kind)) return false;
+    Entry& e = files_[kind];
+    releaseHeld(e);
+    e.size = e.written;
+    if (size < 0 || size >= e.written) return true;
+    if (::ftruncate(e.fd, size) != 0 || ::lseek(e.fd, size, SEEK_SET) != size) return false;
+    e.written = e.size = size;
+    e.flushed = std::min(e.flushed, size);
+    return true;
 }
 
 }  // namespace qv

@@ -131,6 +131,11 @@ public:
     // Closes every open file, deleting those below kMinKeptFileSize bytes; what a file holds
     // back is written first (a failure then is not reported: drain first to hear of it).
     void closeAll();
+    // Closes and deletes every open file, whatever it holds; what is held back goes with it.
+    void discardAll();
+    // Cuts the kind's file back to `size` bytes when it is longer, letting go of what it holds
+    // back. False when the file could not be cut (it stays as it was, held records let go).
+    bool cutBack(int kind, int64_t size);
 
     // Test seam in place of a disk that refuses writes (one filled by another program): asked
     // with a file's path before each write to it; an errno it returns (ENOSPC: the disk is full)

@@ -226,33 +226,13 @@ void StorageDataProcessor::writeHeldWhenIdle() {
 }
 
 void StorageDataProcessor::settleHeldPings() {
-    if (held_.empty()) {
-        failuresSeen_ = writer_.writeFailures();
-        return;
-    }
-    const FileSetWriter::KindPlaces places = writer_.kindPlaces();
-    auto inFiles = [&](const HeldRecords& h) {
-        for (size_t kind = 0; kind < h.ends.size(); ++kind) {
-            if (h.ends[kind] > places.inFiles[kind]) return false;
-        }
-        return true;
-    };
-    const uint64_t failures = writer_.writeFailures();
-    if (failures != failuresSeen_) {
-        failuresSeen_ = failures;
-        // A write failed: the pings some of whose records it lost (held back, not in their
-        // files) count as lost with it; those whose records all got in stay recorded.
-        for (const HeldRecords& h : held_) {
-            if (inFiles(h)) continue;
-            pingsRecorded_.fetch_sub(h.pings);
-            pingsLostToRecordError_.fetch_add(h.pings);
-            madeRecorded_.fetch_sub(h.made);
-        }
-        held_.clear();
-        return;
-    }
-    while (!held_.empty() && inFiles(held_.front())) held_.pop_front();
-    if (!writer_.holdsRecords()) held_.clear();
+    // The pings a failed write took out of the files (every file cut back to the last ping
+    // whole in all of them, held records lost with it) count as lost with it.
+    const FileSetWriter::PingsCut cut = writer_.pingsCut();
+    pingsRecorded_.fetch_sub(cut.sonar - cutSeen_.sonar);
+    pingsLostToRecordError_.fetch_add(cut.sonar - cutSeen_.sonar);
+    madeRecorded_.fetch_sub(cut.made - cutSeen_.made);
+    cutSeen_ = cut;
 }
 
 void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t source, int32_t mark) {
@@ -274,30 +254,17 @@ void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t so
         else if (!recording) (everRecorded_ ? pingsAfterRecording_ : pingsBeforeRecording_).fetch_add(1);
         else if (!taken) (isElementSubsystem(subsystem) ? elementsNotTaken_ : pingsNotTaken_).fetch_add(1);
     }
-    // The ping whose write failed (a full disk) is the first one lost to the error; a ping whose
-    // records are held back (a pair's first side among them) counts as lost with a later failure.
-    // A ping counted recorded whose records are held back waits (held_) until they are in
-    // their files: the places its kinds had once its records were taken.
-    auto countTaken = [&](bool held, const FileSetWriter::KindPlaces* before) {
-        HeldRecords h;
+    // The ping whose write failed (a full disk) is the first one lost to the error; one the
+    // failure took out of the files again counts as lost with it (settleHeldPings).
+    auto countTaken = [&] {
         if (newSonarPing && recording && taken) {
-            const bool failed = writer_.recordError();
-            (failed ? pingsLostToRecordError_ : pingsRecorded_).fetch_add(1);
-            h.pings = !failed && held ? 1 : 0;
+            (writer_.recordError() ? pingsLostToRecordError_ : pingsRecorded_).fetch_add(1);
         } else if (newPing && made && recording && taken && !writer_.recordError()) {
             madeRecorded_.fetch_add(1);
-            h.made = held ? 1 : 0;
         }
-        if (h.pings + h.made == 0) return;
-        const FileSetWriter::KindPlaces after = writer_.kindPlaces();
-        for (size_t kind = 0; kind < h.ends.size(); ++kind) {
-            // Only the kinds its records went to: another kind's records are no part of it.
-            if (before == nullptr || after.taken[kind] != before->taken[kind]) h.ends[kind] = after.taken[kind];
-        }
-        held_.push_back(h);
     };
     if (plan.empty()) {
-        countTaken(true, nullptr);
+        countTaken();
         return;
     }
     SonarMessagePtr parameters;
@@ -309,11 +276,10 @@ void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t so
     // While more messages are on their way, their records may reach the files together.
     RecordFileSet::Loan lent;
     if (current_.get() == &message) lent = RecordFileSet::Loan{current_, message.wireBytes()};
-    const FileSetWriter::KindPlaces before = writer_.kindPlaces();
     FileSetEffects effects = writer_.write(plan.routed(), std::move(startRecords), namingFacts(), plan.newFileSet,
-                                           moreComing(), std::move(lent));
+                                           moreComing(), std::move(lent), BatchPing{.starts = newPing, .made = made});
     settleHeldPings();
-    countTaken(writer_.holdsRecords(), &before);
+    countTaken();
     carryOut(effects);
 }
 

@@ -208,8 +208,8 @@ private:
     void tickDiskStatus();
     // Once the bus has no more messages waiting: the records held back go into their files.
     void writeHeldWhenIdle();
-    // After a writer operation on the worker: pings counted recorded while their records were
-    // held back count as lost when a write failed meanwhile.
+    // After a writer operation on the worker: pings counted recorded that a failed write took
+    // out of the files again count as lost with it.
     void settleHeldPings();
 
     StorageIF& storage_;
@@ -267,17 +267,9 @@ private:
     std::atomic<uint64_t> madeRecorded_{0};
     Guarded<std::string> lastRecordFiles_;
     std::atomic<uint64_t> pingsLostToRecordError_{0};
-    // Pings and made traces counted recorded whose records the writer may still hold back, in
-    // order, with the place (FileSetWriter::KindPlaces::taken) each kind its records went to
-    // had after them (0: no record of it there); and the writer's failures seen so far (the
-    // worker's own).
-    struct HeldRecords {
-        std::array<int64_t, kOutputKindCount> ends{};
-        uint64_t pings = 0;
-        uint64_t made = 0;
-    };
-    std::deque<HeldRecords> held_;
-    uint64_t failuresSeen_ = 0;
+    // The writer's count of pings failed writes took out of the files, as far as counted here
+    // (the worker's own).
+    FileSetWriter::PingsCut cutSeen_;
 
     // Last: started once everything it uses is made, joined before any of it goes.
     std::thread thread_;

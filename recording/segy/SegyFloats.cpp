@@ -7,11 +7,10 @@
 #include <limits>
 #include <optional>
 
-#include "common/messages/VectorLoops.h"
+#include "common/messages/KernelPaths.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(QV_KERNEL_PATHS)
 #include <immintrin.h>
-#define QV_AVX2_KERNELS 1
 #endif
 
 namespace qv {
@@ -136,9 +135,8 @@ inline uint32_t ibmBitsToIeeeBitsByFloat(uint32_t word) {
     return m < 0x100000 ? 0u : (word & 0x80000000u) | std::bit_cast<uint32_t>(magnitude);
 }
 
-// The portable loop, in vector code of the processor's width.
-QV_WIDE_VECTOR_LOOPS
-void ibmToIeeeLoop(const void* source, float* destination, size_t count) {
+// The portable loop, in vector code of each path's width.
+QV_PATH_BODY void ibmToIeeeLoop(const void* source, float* destination, size_t count) {
     const auto* in = static_cast<const uint8_t*>(source);
     auto* out = reinterpret_cast<uint8_t*>(destination);
     for (size_t i = 0; i < count; ++i) {
@@ -149,10 +147,11 @@ void ibmToIeeeLoop(const void* source, float* destination, size_t count) {
     }
 }
 
-}  // namespace
+void ibmToIeeePortable(const void* source, float* destination, size_t count) {
+    ibmToIeeeLoop(source, destination, count);
+}
 
-QV_VECTOR_LOOPS
-void ieeeToIbmFloats(const float* source, void* destination, size_t count) {
+QV_PATH_BODY void ieeeToIbmLoop(const float* source, void* destination, size_t count) {
     const auto* in = reinterpret_cast<const uint8_t*>(source);
     auto* out = static_cast<uint8_t*>(destination);
     for (size_t i = 0; i < count; ++i) {
@@ -162,8 +161,22 @@ void ieeeToIbmFloats(const float* source, void* destination, size_t count) {
     }
 }
 
-#if defined(QV_AVX2_KERNELS)
-namespace {
+void ieeeToIbmPortable(const float* source, void* destination, size_t count) {
+    ieeeToIbmLoop(source, destination, count);
+}
+
+#if defined(QV_KERNEL_PATHS)
+QV_AVX512_PATH void ibmToIeeeLoopAvx512(const void* source, float* destination, size_t count) {
+    ibmToIeeeLoop(source, destination, count);
+}
+
+QV_AVX2_PATH void ibmToIeeeLoopAvx2(const void* source, float* destination, size_t count) {
+    ibmToIeeeLoop(source, destination, count);
+}
+
+QV_AVX2_PATH void ieeeToIbmAvx2(const float* source, void* destination, size_t count) {
+    ieeeToIbmLoop(source, destination, count);
+}
 
 // The IBM to IEEE conversion of eight words a step in AVX2: the exact fraction is multiplied by
 // 2^(2e - 126) with the sign (exact: 2^-106 or more, and infinite for e = 127, as the result must
@@ -189,7 +202,7 @@ __attribute__((target("avx2"), always_inline)) inline void ibmToIeeeEightAvx2(co
 }
 
 // Eight words a step, as many steps as the count holds; returns the words converted.
-__attribute__((target("avx2"))) size_t ibmToIeeeAvx2(const uint8_t* in, uint8_t* out, size_t count) {
+QV_AVX2_PATH size_t ibmToIeeeAvx2(const uint8_t* in, uint8_t* out, size_t count) {
     // Four steps a turn: in the reader the samples come from a buffer the file's read has just
     // written past the processor's nearest caches, and four independent loads in flight hide
     // more of that wait than one.
@@ -229,7 +242,7 @@ __attribute__((target("avx2"), always_inline)) inline void powerOfTwoInt16ToIbmE
 }
 
 // Eight samples a step, as many steps as the count holds; returns the samples converted.
-__attribute__((target("avx2"))) size_t powerOfTwoInt16ToIbmAvx2(const uint8_t* in, uint8_t* out, size_t count,
+QV_AVX2_PATH size_t powerOfTwoInt16ToIbmAvx2(const uint8_t* in, uint8_t* out, size_t count,
                                                                 int k) {
     const __m256i kPlusOne = _mm256_set1_epi32(k + 1);
     const __m256i shiftBase = _mm256_set1_epi32(k + 148);
@@ -238,25 +251,33 @@ __attribute__((target("avx2"))) size_t powerOfTwoInt16ToIbmAvx2(const uint8_t* i
     return i;
 }
 
-// Whether the processor runs the AVX-512 copy of the portable loop, which takes sixteen words a
-// step: there that copy is used.
-bool cpuHasAvx512Loops() {
-    static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
-    return have;
-}
+#endif
 
 }  // namespace
+
+void ieeeToIbmFloats(const float* source, void* destination, size_t count) {
+#if defined(QV_KERNEL_PATHS)
+    if (kernelPath() >= KernelPath::Avx2) return ieeeToIbmAvx2(source, destination, count);
 #endif
+    ieeeToIbmPortable(source, destination, count);
+}
 
 void ibmToIeeeFloats(const void* source, float* destination, size_t count) {
-    size_t done = 0;
-#if defined(QV_AVX2_KERNELS)
-    if (cpuHasAvx2() && !cpuHasAvx512Loops()) {
-        done = ibmToIeeeAvx2(static_cast<const uint8_t*>(source), reinterpret_cast<uint8_t*>(destination), count);
+#if defined(QV_KERNEL_PATHS)
+    switch (kernelPath()) {
+        case KernelPath::Avx512:
+            // The copy of the portable loop takes sixteen words a step there.
+            return ibmToIeeeLoopAvx512(source, destination, count);
+        case KernelPath::Avx2: {
+            const size_t done =
+                ibmToIeeeAvx2(static_cast<const uint8_t*>(source), reinterpret_cast<uint8_t*>(destination), count);
+            return ibmToIeeeLoopAvx2(static_cast<const uint8_t*>(source) + 4 * done, destination + done, count - done);
+        }
+        case KernelPath::Portable:
+            break;
     }
 #endif
-    ibmToIeeeLoop(static_cast<const uint8_t*>(source) + 4 * done, destination + done, count - done);
+    ibmToIeeePortable(source, destination, count);
 }
 
 namespace {
@@ -270,8 +291,7 @@ std::optional<int> powerOfTwoExponent(float factor) {
     return k;
 }
 
-QV_VECTOR_LOOPS
-void scaledInt16ToFloatsLoop(const void* source, float factor, void* destination, size_t count, SegySampleForm form) {
+QV_PATH_BODY void scaledInt16ToFloatsLoop(const void* source, float factor, void* destination, size_t count, SegySampleForm form) {
     const auto* in = static_cast<const uint8_t*>(source);
     auto* out = static_cast<uint8_t*>(destination);
     const auto sample = [in, factor](size_t i) {
@@ -304,31 +324,56 @@ void scaledInt16ToFloatsLoop(const void* source, float factor, void* destination
     }
 }
 
-}  // namespace
-
-void scaledInt16ToFloats(const void* source, float factor, void* destination, size_t count, SegySampleForm form) {
-    size_t done = 0;
-#if defined(QV_AVX2_KERNELS)
-    // The pings' factors are powers of two: their IBM words come from the samples' bits
-    // without the float steps.
-    if (form == SegySampleForm::IbmBigEndian && cpuHasAvx2()) {
-        if (const std::optional<int> k = powerOfTwoExponent(factor)) {
-            done = powerOfTwoInt16ToIbmAvx2(static_cast<const uint8_t*>(source), static_cast<uint8_t*>(destination),
-                                            count, *k);
-        }
-    }
-#endif
-    scaledInt16ToFloatsLoop(static_cast<const uint8_t*>(source) + 2 * done, factor,
-                            static_cast<uint8_t*>(destination) + 4 * done, count - done, form);
+void scaledInt16ToFloatsPortable(const void* source, float factor, void* destination, size_t count,
+                                 SegySampleForm form) {
+    scaledInt16ToFloatsLoop(source, factor, destination, count, form);
 }
 
-QV_VECTOR_LOOPS
-void swapWords32(void* buffer, size_t count) {
+QV_PATH_BODY void swapWordsLoop(void* buffer, size_t count) {
     auto* p = static_cast<uint8_t*>(buffer);
     for (size_t i = 0; i < count; ++i) {
         const uint32_t w = reversed(loadWord(p + 4 * i));
         std::memcpy(p + 4 * i, &w, 4);
     }
+}
+
+void swapWordsPortable(void* buffer, size_t count) { swapWordsLoop(buffer, count); }
+
+#if defined(QV_KERNEL_PATHS)
+QV_AVX2_PATH void scaledInt16ToFloatsLoopAvx2(const void* source, float factor, void* destination, size_t count,
+                                              SegySampleForm form) {
+    scaledInt16ToFloatsLoop(source, factor, destination, count, form);
+}
+
+QV_AVX2_PATH void swapWordsAvx2(void* buffer, size_t count) { swapWordsLoop(buffer, count); }
+#endif
+
+}  // namespace
+
+void scaledInt16ToFloats(const void* source, float factor, void* destination, size_t count, SegySampleForm form) {
+#if defined(QV_KERNEL_PATHS)
+    if (kernelPath() >= KernelPath::Avx2) {
+        size_t done = 0;
+        // The pings' factors are powers of two: their IBM words come from the samples' bits
+        // without the float steps.
+        if (form == SegySampleForm::IbmBigEndian) {
+            if (const std::optional<int> k = powerOfTwoExponent(factor)) {
+                done = powerOfTwoInt16ToIbmAvx2(static_cast<const uint8_t*>(source),
+                                                static_cast<uint8_t*>(destination), count, *k);
+            }
+        }
+        return scaledInt16ToFloatsLoopAvx2(static_cast<const uint8_t*>(source) + 2 * done, factor,
+                                           static_cast<uint8_t*>(destination) + 4 * done, count - done, form);
+    }
+#endif
+    scaledInt16ToFloatsPortable(source, factor, destination, count, form);
+}
+
+void swapWords32(void* buffer, size_t count) {
+#if defined(QV_KERNEL_PATHS)
+    if (kernelPath() >= KernelPath::Avx2) return swapWordsAvx2(buffer, count);
+#endif
+    swapWordsPortable(buffer, count);
 }
 
 }  // namespace qv

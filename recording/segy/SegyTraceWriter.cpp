@@ -7,6 +7,7 @@
 
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SubsystemNumbers.h"
+#include "common/settings/SettingRanges.h"
 #include "recording/segy/SegyFloats.h"
 
 namespace qv {
@@ -197,15 +198,19 @@ bool SegyTraceWriter::geometry(const SonarDataHeader& ping, const StorageControl
         return static_cast<int64_t>(std::llround(metres / 750.0 * samplesPerSecond));
     };
     int64_t withRoom = g.total + samplesOf(maxMeters);
+    constexpr float kLargestRoom = settings::kSegyHeaveMaxMetres.hi;
     if ((ping.validityFlags & ValidHeave) != 0 && std::isfinite(ping.heave)) {
         const double heave = std::clamp<double>(ping.heave, -kHeaveLimitMeters, kHeaveLimitMeters);
         g.shift = samplesOf(heave);
         if (g.shift <= 0) {
             g.copied = std::max<int64_t>(0, g.copied + g.shift);
-        } else if (g.total + g.shift > withRoom) {
-            // A heave beyond the room kept: the room grows for good, in whole metres.
-            while (g.total + g.shift > withRoom) {
-                maxMeters += 1.0f;
+        } else if (g.total + g.shift > withRoom && maxMeters < kLargestRoom) {
+            // A heave beyond the room kept: the room grows for good, a metre at a time, but never
+            // past the largest room the setting holds (a fractional room would otherwise step over
+            // it and be saved out of its range). A heave still beyond the largest room loses the
+            // trace's deepest samples instead.
+            while (g.total + g.shift > withRoom && maxMeters < kLargestRoom) {
+                maxMeters = std::min(maxMeters + 1.0f, kLargestRoom);
                 withRoom = g.total + samplesOf(maxMeters);
             }
             heaveMaxMeters_ = maxMeters;

@@ -15,6 +15,9 @@ void applySurveyStatus(StorageControl& control, const TarvikKQSSS& record, const
     }
     // Empty when nothing of the name is left: the recorder then names the set by date and time.
     control.recordFileName = naming::plainRecordName(record.text);
+    // A start while a recording runs leaves the kinds of the set being written as they are: a
+    // kind switched off here would end its file in the middle of the set.
+    if (control.recordCommand == RecordCommandRecord) return;
     control.setRecordCommand(true, facts.bathymetric, facts.binningMethod);
     control.setXtfActiveForSystemType(true, facts.systemType);
 }

@@ -31,7 +31,8 @@ struct SurveyRecordingFacts {
 // The change one status record makes to the control record: with the flag set the plain line
 // name, the record command with the model's own-format kind (".okd", or on a bathymetric
 // system "_Binned.okd" with binning on, else "_Processed.okd") and the model's XTF kinds on;
-// with the flag clear the stop command, nothing else.
+// with the flag clear the stop command, nothing else. A set flag while the control already
+// records changes the line name alone: the running set keeps its kinds.
 void applySurveyStatus(StorageControl& control, const TarvikKQSSS& record, const SurveyRecordingFacts& facts);
 
 // Registers the recording control with the survey receiver: each status record is applied to

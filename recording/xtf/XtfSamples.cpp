@@ -8,11 +8,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include "common/messages/KernelPaths.h"
+
+#if defined(QV_KERNEL_PATHS)
 #include <immintrin.h>
 #endif
-
-#include "common/messages/VectorLoops.h"
 
 namespace qv {
 
@@ -62,12 +62,10 @@ uint16_t magnitude(int16_t i, int16_t q) {
     return m >= 32767.0f ? uint16_t{32767} : static_cast<uint16_t>(m);
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define QV_XTF_AVX2 1
-
+#if defined(QV_KERNEL_PATHS)
 // Eight I/Q pairs to their moduli as 32-bit lanes: the same float steps as magnitude() (two
 // products and a sum, no fused multiply-add, the square root, the clamp and the truncation).
-__attribute__((target("avx2"))) inline __m256i eightModuli(const uint8_t* from) {
+QV_AVX2_PATH inline __m256i eightModuli(const uint8_t* from) {
     // I in the low half of each 32-bit lane, Q in the high half.
     const __m256i iq = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
     const __m256 i = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(iq, 16), 16));
@@ -80,7 +78,7 @@ __attribute__((target("avx2"))) inline __m256i eightModuli(const uint8_t* from) 
 // The moduli of complex samples sixteen at a time, where the processor has AVX2, stored in
 // order or, for a port side, from the far end, so that no second pass turns them around.
 // Returns how many it did (a multiple of 16).
-__attribute__((target("avx2"))) size_t magnitudesAvx2(const uint8_t* source, size_t count, bool reversed,
+QV_AVX2_PATH size_t magnitudesAvx2(const uint8_t* source, size_t count, bool reversed,
                                                       uint8_t* to) {
     const __m256i turn = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
     size_t k = 0;
@@ -101,6 +99,55 @@ __attribute__((target("avx2"))) size_t magnitudesAvx2(const uint8_t* source, siz
 }
 #endif
 
+// The loops of the conversion, the format and the source's length checked. One loop per rule,
+// chosen once: the loop bodies carry no per-sample decision, which keeps a ping of tens of
+// thousands of samples cheap (they run as vector code). With `moduli`, the complex samples
+// are taken sixteen at a time by the AVX2 loop first.
+QV_PATH_BODY void convertSamples(const uint8_t* from, size_t bytes, uint16_t dataFormat, int16_t weightingFactor,
+                                 uint32_t count, XtfSampleRule rule, bool reversed, uint8_t* to,
+                                 [[maybe_unused]] bool moduli) {
+    const std::span<const uint8_t> source(from, bytes);
+    const auto put = [to](uint32_t k, uint16_t v) { std::memcpy(to + 2 * size_t{k}, &v, 2); };
+    // Converted in order, then turned around: a loop that stores backwards stays scalar.
+    const auto each = [&](auto convert) {
+        for (uint32_t k = 0; k < count; ++k) put(k, convert(k));
+        if (reversed) reverseWords(to, count);
+    };
+    if (dataFormat == 1) {
+        uint32_t done = 0;
+#if defined(QV_KERNEL_PATHS)
+        if (moduli) done = static_cast<uint32_t>(magnitudesAvx2(from, count, reversed, to));
+#endif
+        for (uint32_t k = done; k < count; ++k) {
+            put(reversed ? count - 1 - k : k, magnitude(sampleAt(source, 2 * size_t{k}), sampleAt(source, 2 * size_t{k} + 1)));
+        }
+    } else if (dataFormat == 0 && rule != XtfSampleRule::SideScan) {
+        each([&](uint32_t at) { return static_cast<uint16_t>(sampleAt(source, at)); });
+    } else if (dataFormat == 2 && rule != XtfSampleRule::SubBottom && weightingFactor == 0) {
+        each([&](uint32_t at) {
+            const int16_t s = sampleAt(source, at);
+            return s < 0 ? uint16_t{0} : s >= 32767 / 8 + 1 ? uint16_t{32767} : static_cast<uint16_t>(s * 8);
+        });
+    } else {
+        each([&](uint32_t at) {
+            const int16_t s = sampleAt(source, at);
+            return s < 0 ? uint16_t{0} : static_cast<uint16_t>(s);
+        });
+    }
+}
+
+void convertSamplesPortable(const uint8_t* from, size_t bytes, uint16_t dataFormat, int16_t weightingFactor,
+                            uint32_t count, XtfSampleRule rule, bool reversed, uint8_t* to) {
+    convertSamples(from, bytes, dataFormat, weightingFactor, count, rule, reversed, to, false);
+}
+
+#if defined(QV_KERNEL_PATHS)
+QV_AVX2_PATH void convertSamplesAvx2(const uint8_t* from, size_t bytes, uint16_t dataFormat, int16_t weightingFactor,
+                                     uint32_t count, XtfSampleRule rule, bool reversed, uint8_t* to) {
+    convertSamples(from, bytes, dataFormat, weightingFactor, count, rule, reversed, to, true);
+}
+#endif
+
 }  // namespace
 
 bool xtfSampleFormatKnown(uint16_t dataFormat) { return dataFormat <= 2; }
@@ -117,43 +164,20 @@ bool convertXtfSamples(std::span<const uint8_t> source, uint16_t dataFormat, int
                              std::span<uint8_t>(reinterpret_cast<uint8_t*>(out.data()), 2 * size_t{count}));
 }
 
-QV_VECTOR_LOOPS
 bool convertXtfSamples(std::span<const uint8_t> source, uint16_t dataFormat, int16_t weightingFactor, uint32_t count,
                        XtfSampleRule rule, bool reversed, std::span<uint8_t> out) {
     if (!xtfSampleFormatKnown(dataFormat) || source.size() < xtfSourceBytes(dataFormat, count) ||
         out.size() / 2 < count) {
         return false;
     }
-    // One loop per rule, chosen once: the loop bodies carry no per-sample decision, which keeps
-    // a ping of tens of thousands of samples cheap (they run as vector code).
-    uint8_t* const to = out.data();
-    const auto put = [to](uint32_t k, uint16_t v) { std::memcpy(to + 2 * size_t{k}, &v, 2); };
-    // Converted in order, then turned around: a loop that stores backwards stays scalar.
-    const auto each = [&](auto convert) {
-        for (uint32_t k = 0; k < count; ++k) put(k, convert(k));
-        if (reversed) reverseWords(to, count);
-    };
-    if (dataFormat == 1) {
-        uint32_t done = 0;
-#if defined(QV_XTF_AVX2)
-        if (cpuHasAvx2()) done = static_cast<uint32_t>(magnitudesAvx2(source.data(), count, reversed, to));
-#endif
-        for (uint32_t k = done; k < count; ++k) {
-            put(reversed ? count - 1 - k : k, magnitude(sampleAt(source, 2 * size_t{k}), sampleAt(source, 2 * size_t{k} + 1)));
-        }
-    } else if (dataFormat == 0 && rule != XtfSampleRule::SideScan) {
-        each([&](uint32_t from) { return static_cast<uint16_t>(sampleAt(source, from)); });
-    } else if (dataFormat == 2 && rule != XtfSampleRule::SubBottom && weightingFactor == 0) {
-        each([&](uint32_t from) {
-            const int16_t s = sampleAt(source, from);
-            return s < 0 ? uint16_t{0} : s >= 32767 / 8 + 1 ? uint16_t{32767} : static_cast<uint16_t>(s * 8);
-        });
-    } else {
-        each([&](uint32_t from) {
-            const int16_t s = sampleAt(source, from);
-            return s < 0 ? uint16_t{0} : static_cast<uint16_t>(s);
-        });
+#if defined(QV_KERNEL_PATHS)
+    if (kernelPath() >= KernelPath::Avx2) {
+        convertSamplesAvx2(source.data(), source.size(), dataFormat, weightingFactor, count, rule, reversed, out.data());
+        return true;
     }
+#endif
+    convertSamplesPortable(source.data(), source.size(), dataFormat, weightingFactor, count, rule, reversed,
+                           out.data());
     return true;
 }
 

@@ -28,7 +28,6 @@ CoverageStandin::CoverageStandin(CoverageStandinOptions options)
     socket_.setPort(options_.port);
     socket_.setMode(net::ESocket::kModeClient);
     socket_.setConfigSource(net::ESocket::kConfigFromCaller);
-    buffer_.assign(static_cast<size_t>(kBufferSize), 0);
 }
 
 CoverageStandin::~CoverageStandin() {
@@ -87,7 +86,7 @@ void CoverageStandin::step() {
         outgoing.swap(outgoing_);
     }
     for (const auto& bytes : outgoing) socket_.write(bytes.data(), static_cast<int>(bytes.size()), 1000);
-    const int n = net::getSonarMessage(&socket_, buffer_.data(), kBufferSize);
+    const int n = reader_.read(socket_);
     if (n > 0) {
         record(n);
     } else if (n == 0 && socket_.hasConnection()) {
@@ -110,8 +109,8 @@ void CoverageStandin::sendKeepAlive() {
 
 void CoverageStandin::record(int length) {
     PeerMessage r;
-    std::memcpy(&r.header, buffer_.data(), sizeof r.header);
-    r.body.assign(buffer_.begin() + kMessageHeaderSize, buffer_.begin() + length);
+    r.header = reader_.header();
+    r.body.assign(reader_.message() + kMessageHeaderSize, reader_.message() + length);
     if (log_) {
         std::fprintf(log_, "%u %u %u %d\n", r.header.type, r.header.commandType, r.header.bodySize, r.firstWord());
         std::fflush(log_);

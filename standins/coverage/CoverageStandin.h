@@ -21,6 +21,7 @@
 #include "common/messages/SonarMessage.h"
 #include "common/messages/SonarMessageHeader.h"
 #include "common/net/ESocket.h"
+#include "common/net/FramedMessageReader.h"
 #include "platform/Event.h"
 #include "platform/PresenceRegistry.h"
 
@@ -85,7 +86,7 @@ private:
     CoverageStandinOptions options_;
     platform::PresenceHandle presence_;
     net::ESocket socket_;
-    std::vector<uint8_t> buffer_;
+    net::FramedMessageReader reader_{kBufferSize};
     int32_t nextCounter_;
     int64_t nextKeepAliveMs_ = 0;
     int64_t disconnectedSinceMs_;

@@ -4,9 +4,12 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "common/messages/MessageTypes.h"
+#include "common/messages/SonarMessageHeader.h"
 #include "platform/Clock.h"
 #include "platform/NamedThread.h"
 
@@ -111,7 +114,10 @@ void EnginePeerStandin::runOnce(int waitMs) {
     std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}};
     {
         std::lock_guard lock(mutex_);
-        for (auto& port : ports_) {
+        for (int i = 0; i < kEnginePortCount; ++i) {
+            const int due = sendPieces(i);
+            if (due >= 0) waitMs = std::min(waitMs, due);
+            StandinPort& port = ports_[i];
             fds.push_back({port.listenerFd(), POLLIN, 0});
             fds.push_back({port.connectionFd(), static_cast<short>(POLLIN | (port.hasOutput() ? POLLOUT : 0)), 0});
         }
@@ -127,6 +133,7 @@ void EnginePeerStandin::runOnce(int waitMs) {
         PortState& state = state_[i];
         if ((fds[1 + 2 * i].revents & POLLIN) && port.acceptWaiting()) {
             state.greeted = false;
+            state.pieces.clear();  // what was cut for the last connection
             if (state.fault == EnginePeerFault::RefuseConnections) port.closeConnection();
         }
         if (!port.connected()) continue;
@@ -187,7 +194,37 @@ void EnginePeerStandin::queueOut(int index, std::vector<std::uint8_t> bytes) {
         // An odd number of bytes, one of them the marker's first byte.
         ports_[index].queue({0xDE, 0x01, 0xAD});
     }
+    if (state.fault == EnginePeerFault::MessagesInPieces && bytes.size() > kMessageHeaderSize) {
+        const auto at = [&](std::size_t n) { return bytes.begin() + static_cast<std::ptrdiff_t>(n); };
+        state.pieces.emplace_back(bytes.begin(), at(2));
+        state.pieces.emplace_back(at(2), at(kMessageHeaderSize));
+        state.pieces.emplace_back(at(kMessageHeaderSize), bytes.end());
+        return;
+    }
+    // Behind the pieces still to come, whole.
+    if (!state.pieces.empty()) {
+        state.pieces.push_back(std::move(bytes));
+        return;
+    }
     ports_[index].queue(std::move(bytes));
+}
+
+int EnginePeerStandin::sendPieces(int index) {
+    PortState& state = state_[index];
+    StandinPort& port = ports_[index];
+    if (state.pieces.empty() || !port.connected()) return -1;
+    const auto now = std::chrono::steady_clock::now();
+    // One piece in the socket at a time: the next waits until the one before went out.
+    if (port.hasOutput()) return kPieceGapMs;
+    if (now >= state.nextPieceAt) {
+        port.queue(std::move(state.pieces.front()));
+        state.pieces.pop_front();
+        port.writeQueued();
+        state.nextPieceAt = now + std::chrono::milliseconds(kPieceGapMs);
+        if (state.pieces.empty()) return -1;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(state.nextPieceAt - now).count();
+    return static_cast<int>(std::max<std::int64_t>(left, 0));
 }
 
 bool EnginePeerStandin::connected(EnginePort p) const {

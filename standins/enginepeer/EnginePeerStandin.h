@@ -10,7 +10,9 @@
 // engine's settings. One thread serves the ports; every public call is thread-safe.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <span>
 #include <string>
@@ -25,6 +27,7 @@ namespace qv::standin {
 
 enum class EnginePort { Control = 0, Ping = 1, Results = 2 };
 inline constexpr int kEnginePortCount = 3;
+inline constexpr int kPieceGapMs = 25;
 
 enum class EnginePeerFault {
     None,
@@ -32,6 +35,9 @@ enum class EnginePeerFault {
     Close,                // close the port's connection now (the next one is accepted)
     RefuseConnections,    // close every connection as soon as it is accepted, until cleared
     GarbageBeforeMarker,  // bytes without a marker (one odd byte) before the next message sent
+    // Every message sent from now on goes in three writes kPieceGapMs apart, as a network may
+    // cut it: its marker, the rest of its header, its body.
+    MessagesInPieces,
 };
 
 struct EnginePeerOptions {
@@ -91,6 +97,9 @@ private:
         bool garbageNext = false;
         bool greeted = false;  // the link's first message arrived on this connection
         std::vector<ReceivedMessage> received;
+        // MessagesInPieces: the writes still to come, the next one not before nextPieceAt.
+        std::deque<std::vector<std::uint8_t>> pieces;
+        std::chrono::steady_clock::time_point nextPieceAt{};
     };
 
     void loop();
@@ -98,6 +107,9 @@ private:
     void handle(int index, const ReceivedMessage& message);      // under mutex_
     void queueOut(int index, std::vector<std::uint8_t> bytes);   // under mutex_
     void greet(int index);                                       // under mutex_
+    // Queues the next piece once the one before went out and its pause passed; returns the
+    // milliseconds until a piece is due (-1: none waits).
+    int sendPieces(int index);                                   // under mutex_
     std::vector<std::uint8_t> controlMessage(std::uint16_t type, std::span<const std::uint8_t> body,
                                              std::uint8_t channel = 0) const;
 

@@ -45,7 +45,9 @@ TEST_F(AlarmProcessorTest, DepthAboveTheLevelOrBelowTheMinimumRaisesTheDepthBit)
 // The depth alarm knows a depth by the model's rule, as the depth readout and the status line
 // do: a depth they show as unknown sounds nothing, whatever the limits. A depth the ping marks
 // as measured is known under every rule whatever its sign: a towfish breaking the surface
-// reads a tenth of a metre above it from its pressure, and is far too shallow.
+// reads a tenth of a metre above it from its pressure, and is far too shallow. The pressure
+// flag alone marks no depth: the navigation merge stamps a manual depth into pings whose
+// pressure is valid, and marks the depth only when it took it from the pressure.
 TEST_F(AlarmProcessorTest, TheDepthAlarmKnowsTheDepthByTheModelsRule) {
     monitor.setAlertSettings(depthBetweenTwoAndTenMetres());
     using R = DepthRule;
@@ -66,16 +68,18 @@ TEST_F(AlarmProcessorTest, TheDepthAlarmKnowsTheDepthByTheModelsRule) {
         {"flagged only, no flag", R::Flagged, 0, 0, 0},
         {"flagged only, no flag, deep", R::Flagged, 12'000, 0, 0},
         {"flagged only, depth flag", R::Flagged, 12'000, ValidDepth, AlarmDepth},
-        {"flagged only, pressure flag", R::Flagged, 1'000, ValidPressure, AlarmDepth},
+        {"flagged only, pressure flag alone", R::Flagged, 1'000, ValidPressure, 0},
         {"flagged only, within", R::Flagged, 5'000, ValidDepth, 0},
         // Just above the surface, flagged: below the minimum of 2 m under every rule.
         {"as reported, -0.1 m, depth flag", R::Reported, -100, ValidDepth, AlarmDepth},
-        {"as reported, -0.1 m, pressure flag", R::Reported, -100, ValidPressure, AlarmDepth},
+        {"as reported, -0.1 m, pressure flag alone", R::Reported, -100, ValidPressure, 0},
         {"submerged only, -0.1 m, depth flag", R::Submerged, -100, ValidDepth, AlarmDepth},
-        {"submerged only, -0.1 m, pressure flag", R::Submerged, -100, ValidPressure, AlarmDepth},
+        {"submerged only, -0.1 m, pressure flag alone", R::Submerged, -100, ValidPressure, 0},
         {"flagged only, -0.1 m, depth flag", R::Flagged, -100, ValidDepth, AlarmDepth},
-        {"flagged only, -0.1 m, pressure flag", R::Flagged, -100, ValidPressure, AlarmDepth},
+        {"flagged only, -0.1 m, pressure flag alone", R::Flagged, -100, ValidPressure, 0},
         {"submerged only, at the surface, depth flag", R::Submerged, 0, ValidDepth, AlarmDepth},
+        // The survey edition with a manual depth of 0 that nobody entered: no depth, no alarm.
+        {"submerged only, manual 0 with the pressure flag", R::Submerged, 0, ValidPressure, 0},
     };
     for (const Case& c : cases) {
         depthRule = c.rule;

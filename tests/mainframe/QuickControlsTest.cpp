@@ -130,6 +130,9 @@ TEST_F(QuickControlsTest, RangeBoxCommitsStoreAndPrintTheGroup) {
     sonar.slot(1).PingRate = 91.44f;
     EXPECT_EQ(quick->commitRangeBox(1072, 1, 200.0), "200");
     EXPECT_NEAR(sonar.slot(1).PingRate, 182.88, 0.01);
+    // 5 yards are less than the 5 m a side-scan range may hold: stored as the page stores them.
+    EXPECT_EQ(quick->commitRangeBox(1072, 1, 5.2), "5");
+    EXPECT_FLOAT_EQ(sonar.slot(1).PingRate, 5);
 
     // The survey edition takes the active survey's units; without a survey nothing changes.
     make(62);

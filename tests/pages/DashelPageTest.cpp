@@ -96,16 +96,17 @@ TEST_F(DashelTest, HighSpeedRunsBothFrequenciesAndTheListFollowsTheMode) {
     EXPECT_FALSE(h->enabled(D::SurveySpeed));
 }
 
-TEST_F(DashelTest, ASlotWhoseModeChangedElsewhereReturnsToTheShownMode) {
+// A slot whose mode changed elsewhere is the sonar facade's to bring back; the page shows the
+// slots and commands nothing.
+TEST_F(DashelTest, ASlotWhoseModeChangedElsewhereIsShownAndLeftToTheFacade) {
     ControlBarPageWidget& w = make(22);
     h->sonar.slot(1).PulseMode = 1;
     h->sonar.slot(1).AutoPulseLimit = 3;
-    w.refresh();  // nothing the page shows changed: left alone
-    EXPECT_EQ(h->sonar.slot(1).PulseMode, 1);
     h->sonar.slot(2).PingRate = 200;
+    const size_t asks = h->sonar.asks.size();
     w.refresh();
-    EXPECT_EQ(h->sonar.slot(1).PulseMode, 0);
-    EXPECT_EQ(h->sonar.slot(1).AutoPulseLimit, 1);
+    EXPECT_EQ(h->sonar.asks.size(), asks);
+    EXPECT_EQ(h->sonar.slot(1).PulseMode, 1);
     EXPECT_EQ(h->text(D::HighRange), "200");
 }
 

@@ -44,15 +44,17 @@ protected:
     }
     StorageControl control() { return storage.getStorageControl(); }
 
-    // The playback file chooser: while it is open the player must get on with its work (here:
-    // take the stop of the failed play and publish it); it answers with the next file.
+    // The playback file chooser: while it is open nothing of the storage is held (here: the
+    // player's own stop of the failed play is in force); it answers with the next file.
     class Choosers final : public DiskChoosers {
     public:
         explicit Choosers(DiskPagePlaybackTest& test) : test_(test) {}
         bool browseForFolder(std::string&) override { return false; }
         std::optional<std::vector<std::string>> choosePlaybackFiles(const std::string&, const std::string&) override {
             ++opened;
-            playerWentOn = waitUntil([&] { return test_.status().playbackState != StorageStatus::kPlaybackError; });
+            playerWentOn = waitUntil([&] {
+                return test_.storage.getStorageControl().playbackCommand == PlaybackStop && !test_.storage.isPlayback();
+            });
             return answer;
         }
         int opened = 0;
@@ -98,6 +100,8 @@ TEST_F(DiskPagePlaybackTest, AFileThatGivesNoDataOpensTheChooserWhileThePlayerGo
     page->OnPlay();
     ASSERT_TRUE(waitUntil([&] {
         page->refresh();
+        // The window opens the chooser as an event of its own, after the refresh.
+        if (page->fileErrorChooserDue()) page->openFileErrorChooser(true);
         return choosers.opened > 0;
     }, 30'000)) << "'" << page->find(D::StatusText)->text << "'";
     EXPECT_EQ(choosers.opened, 1);

@@ -92,7 +92,23 @@ protected:
         s.playbackBytesRead = read;
         s.playbackFileSize = size;
         s.recordState = recordState;
+        // The player opened a file for what it reports (a live state it reports without one),
+        // and stopped a playback it reports ended or failed before it said so.
+        if (state != StorageStatus::kPlaybackLive) ++s.playbackOpens;
+        if (state == StorageStatus::kPlaybackEnded || state == StorageStatus::kPlaybackError) {
+            storage.modifyControl([](StorageControl& c) {
+                c.playbackCommand = PlaybackStop;
+                c.playing = 0;
+            });
+        }
         storage.setStorageStatus(s);
+    }
+    // The displays window's refresh, shown or hidden, then the file-error chooser the window
+    // posts as an event of its own.
+    void refreshThenChooser(D& p, bool visible) {
+        if (visible) p.refresh();
+        else p.refreshWhileHidden();
+        if (p.fileErrorChooserDue()) p.openFileErrorChooser(visible);
     }
     std::string text(int id) const { return page->find(id)->text; }
     bool enabled(int id) const { return page->find(id)->enabled; }
@@ -206,17 +222,19 @@ TEST_F(DiskPageTest, ShownFileNamesUseTheNativeSeparator) {
     EXPECT_EQ(text(D::PlaybackFileText), "/srv/rec/line1.okd");
 }
 
-TEST_F(DiskPageTest, EndOfFileStopsThePlaybackAndStaysShown) {
+// The player stops a playback at the end of its file; the page shows it and stores nothing.
+TEST_F(DiskPageTest, EndOfFileIsShownAndStaysShown) {
     D& p = make(4);
     p.OnPlay();
     publish(StorageStatus::kPlaybackPlaying, 500);
     p.refresh();
     publish(StorageStatus::kPlaybackEnded, 1000);
+    const int32_t atEnd = storage.changeCount();
     p.refresh();
+    p.refreshWhileHidden();
+    EXPECT_EQ(storage.changeCount(), atEnd) << "the stop is the player's";
     EXPECT_EQ(text(D::StatusText), "End of File");
     EXPECT_EQ(text(D::SpeedText), "");
-    EXPECT_EQ(control().playbackCommand, PlaybackStop);
-    EXPECT_EQ(control().playing, 0);
     EXPECT_EQ(p.playbackState(), D::PlaybackStopped);
     EXPECT_TRUE(enabled(D::Play));
     EXPECT_FALSE(enabled(D::Stop));
@@ -240,12 +258,15 @@ TEST_F(DiskPageTest, AnErrorAfterProgressIsAPlaybackErrorAndBeforeAnyByteAFileEr
     publish(StorageStatus::kPlaybackPlaying, 100);
     p.refresh();
     publish(StorageStatus::kPlaybackError, 100);
+    const int32_t atError = storage.changeCount();
     p.refresh();
     EXPECT_EQ(text(D::StatusText), "Playback Error");
-    EXPECT_EQ(control().playbackCommand, PlaybackStop);
+    EXPECT_EQ(storage.changeCount(), atError) << "the stop is the player's";
+    EXPECT_FALSE(p.fileErrorChooserDue());
     EXPECT_TRUE(choosers.requests.empty());
 
-    // Shown and hidden alike: the chooser opens with nothing of the storage held.
+    // Shown and hidden alike: the refresh only makes the chooser due (no modal chooser from
+    // the tick), and it opens with nothing of the storage held.
     for (bool visible : {true, false}) {
         storage.modifyControl([](StorageControl& c) {
             c.playbackDir = "D:\\Data";
@@ -258,6 +279,9 @@ TEST_F(DiskPageTest, AnErrorAfterProgressIsAPlaybackErrorAndBeforeAnyByteAFileEr
         choosers.playerPassedWhileOpen.clear();
         if (visible) p.refresh();
         else p.refreshWhileHidden();
+        EXPECT_TRUE(choosers.requests.empty()) << visible;
+        ASSERT_TRUE(p.fileErrorChooserDue()) << visible;
+        p.openFileErrorChooser(visible);
         ASSERT_EQ(choosers.requests.size(), 1u) << visible;
         EXPECT_EQ(choosers.requests[0], "D:\\Data|empty.okd");
         EXPECT_EQ(choosers.playerPassedWhileOpen, std::vector<bool>{true}) << visible;
@@ -268,9 +292,9 @@ TEST_F(DiskPageTest, AnErrorAfterProgressIsAPlaybackErrorAndBeforeAnyByteAFileEr
     }
 }
 
-// A file that gives no data: the refresh that finds it stops the failed play and opens the
-// chooser once its steps are done, with nothing held, so the player goes on meanwhile; refreshes
-// while the chooser is open open no second one; what the operator chooses plays after the answer.
+// A file that gives no data: the refresh that finds it makes the chooser due, which opens as
+// an event of its own with nothing held, so the player goes on meanwhile; refreshes while the
+// chooser is open open no second one; what the operator chooses plays after the answer.
 TEST_F(DiskPageTest, AFileErrorChoosesAnotherFileThenPlaysItWithoutHoldingThePlayer) {
     D& p = make(4);
     storage.modifyControl([](StorageControl& c) {
@@ -288,15 +312,12 @@ TEST_F(DiskPageTest, AFileErrorChoosesAnotherFileThenPlaysItWithoutHoldingThePla
         nestedChooser.push_back(p.progress());
     };
     choosers.answers.push_back(std::vector<std::string>{"/runs/good.okd"});
-    p.refresh();
+    refreshThenChooser(p, true);
 
     ASSERT_EQ(choosers.requests.size(), 1u) << "one chooser, also with refreshes while it was open";
     EXPECT_EQ(choosers.playerPassedWhileOpen, std::vector<bool>{true});
     EXPECT_EQ(nestedChooser, (std::vector<int>{D::ChooserOpen, D::ProgressChoosing}));
-    const StorageControl open = choosers.controlWhileOpen[0];
-    EXPECT_EQ(open.playbackFile, "empty.okd");
-    EXPECT_EQ(open.playbackCommand, PlaybackStop) << "the failed play was stopped before the chooser";
-    EXPECT_EQ(open.playing, 0);
+    EXPECT_EQ(choosers.controlWhileOpen[0].playbackFile, "empty.okd");
 
     const StorageControl after = control();
     EXPECT_EQ(after.playbackDir, "/runs");
@@ -313,15 +334,16 @@ TEST_F(DiskPageTest, AFileErrorChoosesAnotherFileThenPlaysItWithoutHoldingThePla
     EXPECT_EQ(text(D::StatusText), "10% Complete ");
     EXPECT_EQ(p.playbackState(), D::PlaybackPlaying);
 
-    // Cancelled: the failed play stays stopped.
+    // Cancelled: nothing more is stored, and the page offers PLAY again.
     p.OnStopPlayback();
     p.OnPlay();
     publish(StorageStatus::kPlaybackError, 0);
     choosers.whileOpen = nullptr;
-    p.refresh();
+    const int32_t beforeCancel = storage.changeCount();
+    refreshThenChooser(p, true);
     EXPECT_EQ(choosers.requests.size(), 2u);
-    EXPECT_EQ(control().playbackCommand, PlaybackStop);
-    EXPECT_FALSE(storage.isPlayback());
+    EXPECT_EQ(storage.changeCount(), beforeCancel);
+    p.refresh();
     EXPECT_TRUE(enabled(D::Play));
 }
 
@@ -430,8 +452,8 @@ TEST_F(DiskPageTest, ARecorderErrorStopsRecordingAndOpensTheNameAndFolderAgain) 
     s.recordState = StorageStatus::kRecordError;
     s.statusText = "Path Not Found";
     storage.setStorageStatus(s);
+    EXPECT_EQ(control().recordCommand, RecordCommandStop) << "stopped as the error arrives, no page involved";
     p.refresh();
-    EXPECT_EQ(control().recordCommand, RecordCommandStop);
     EXPECT_EQ(p.recordState(), D::RecordFailed);
     EXPECT_EQ(text(D::RecorderText), "Path Not Found");
     EXPECT_TRUE(enabled(D::RecordFile));

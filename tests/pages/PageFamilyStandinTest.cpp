@@ -166,7 +166,7 @@ protected:
     void drain() {
         facade->sendAsked();
         const size_t before = received(ExtendedStatusMessage, 99);
-        sink->postSonarCommand(ExtendedStatusMessage, CommandGet, 99, 0, {});
+        network->postSonarCommand({}, ExtendedStatusMessage, 0, CommandGet, 99);
         ASSERT_TRUE(test::waitUntil([&] { return received(ExtendedStatusMessage, 99) == before + 1; }));
     }
     ui::ValueBox* box(int id) const { return qobject_cast<ui::ValueBox*>(page->control(id)); }

@@ -1,6 +1,7 @@
 // The sub-bottom transmit pages in their windows, offscreen: the pulse lists and the main
-// frame's permission to transmit, the ping-rate ladder, the transmit level sent once a second
-// after the last click, the multi-ping mode, and the actual-rate texts.
+// frame's permission to transmit as the pages show it (the sonar facade switches the
+// sub-bottom off), the ping-rate ladder, the transmit level stored at each click, the
+// multi-ping mode, and the actual-rate texts.
 
 #include <gtest/gtest.h>
 
@@ -91,8 +92,9 @@ TEST_F(SubBottomPageTest, AConfiguredPulseMissingFromTheListSwitchesTransmitOff)
     h.widget->fillPulseList();
     EXPECT_FALSE(pulseValid);
     EXPECT_EQ(h.list(S::PrimaryPulse)->currentIndex(), -1);
+    const size_t asks = h.sonar.asks.size();
     h.refresh();
-    EXPECT_EQ(h.sonar.slot(0).SonarOn, 0);
+    EXPECT_EQ(h.sonar.asks.size(), asks) << "the facade switches it off; the page only shows it";
     EXPECT_FALSE(h.enabled(S::TransmitOn));
     EXPECT_FALSE(h.check(S::TransmitOn)->isChecked());
 
@@ -125,20 +127,21 @@ TEST_F(SubBottomPageTest, HiddenThePageFollowsTheConfiguredPulse) {
 }
 
 // The tab never shown while the toolbar switched the sub-bottom on (the page's box knows
-// nothing of it): a list without the configured pulse switches it off at the hidden tick, as
-// the shown page would, and the box the tab shows later is off and greyed.
-TEST_F(SubBottomPageTest, HiddenAPulseMissingFromTheListSwitchesTransmitOff) {
+// nothing of it): a list without the configured pulse withdraws the permission at the hidden
+// tick (the facade then switches the sub-bottom off, the page commands nothing), and the box
+// the tab shows later is off and greyed.
+TEST_F(SubBottomPageTest, HiddenAPulseMissingFromTheListWithdrawsThePermission) {
     makeSB();
     h.widget->hide();
     h.widget->refreshWhileHidden();
     ASSERT_TRUE(pulseValid);
     h.sonar.slot(0).SonarOn = 1;  // the toolbar's "Sub-Bottom On\Off"
-    h.widget->refreshWhileHidden();
-    EXPECT_EQ(h.sonar.slot(0).SonarOn, 1) << "its pulse offered: it transmits";
+    const size_t asks = h.sonar.asks.size();
     setFixedText(h.sonar.slot(0).Pulse, "gone");
     h.widget->refreshWhileHidden();
     EXPECT_FALSE(pulseValid);
-    EXPECT_EQ(h.sonar.slot(0).SonarOn, 0);
+    EXPECT_EQ(h.sonar.asks.size(), asks);
+    h.sonar.slot(0).SonarOn = 0;  // the facade's switch-off
     h.widget->show();
     h.refresh();
     EXPECT_FALSE(h.enabled(S::TransmitOn));
@@ -209,30 +212,20 @@ TEST_F(SubBottomPageTest, RangeModeGreysThePingRate) {
     EXPECT_TRUE(h.enabled(S::Rate));
 }
 
-TEST_F(SubBottomPageTest, LevelClicksReachTheSonarOnceASecondAfterTheLast) {
-    platform::FakeClock clock;
-    platform::ScopedClock scoped(clock);
+// Each click of the level spin is stored as it is made, with no refresh (a tab switched at
+// once leaves nothing unstored); the facade sends a run of them as one change.
+TEST_F(SubBottomPageTest, EachLevelClickIsStoredAsItIsMade) {
     for (float& p : h.sonar.slot(0).PulsePower) p = 50;
     makeSB();
     h.refresh();
-    const size_t before = h.sonar.asks.size();
-    for (int i = 0; i < 3; ++i) {
-        h.up(S::LevelSpin);
-        clock.advance(300);
-        h.refresh();
-    }
+    for (int i = 0; i < 3; ++i) h.up(S::LevelSpin);
     EXPECT_EQ(h.text(S::Level), " 53");
-    clock.advance(600);  // 900 ms after the last click
-    h.refresh();
-    EXPECT_EQ(h.sonar.asks.size(), before);
-    clock.advance(200);
-    h.refresh();
-    ASSERT_EQ(h.sonar.asks.size(), before + 1);
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(h.sonar.slot(0).PulsePower[i], 53);
     EXPECT_FLOAT_EQ(h.sonar.slot(0).PulsePower[4], 50);
-    clock.advance(2000);
-    h.refresh();
-    EXPECT_EQ(h.sonar.asks.size(), before + 1);
+    h.down(S::LevelSpin);
+    EXPECT_FLOAT_EQ(h.sonar.slot(0).PulsePower[0], 52);
+    for (int i = 0; i < 60; ++i) h.up(S::LevelSpin);
+    EXPECT_FLOAT_EQ(h.sonar.slot(0).PulsePower[0], 100) << "bounded";
 
     // A typed level goes at once, clamped.
     h.enter(S::Level, "150");
@@ -332,15 +325,18 @@ TEST_F(TwoPulsePageTest, TheSecondChannelPingingShowsBothRates) {
     EXPECT_EQ(h.text(PP::ActualRate), "Actual Rate (Hz): 4.00");
 }
 
-TEST_F(TwoPulsePageTest, APulseMissingFromTheListSwitchesTransmitOff) {
+TEST_F(TwoPulsePageTest, APulseMissingFromTheListWithdrawsThePermission) {
     h.sonar.slot(0).SonarOn = 1;
     pulseValid = true;
     setFixedText(h.sonar.slot(0).Pulse, "gone");
     makeSBPP();
+    const size_t asks = h.sonar.asks.size();
     h.refresh();
     EXPECT_FALSE(pulseValid);
-    EXPECT_EQ(h.sonar.slot(0).SonarOn, 0);
     EXPECT_FALSE(h.enabled(PP::TransmitOn));
+    EXPECT_EQ(h.sonar.asks.size(), asks) << "the facade switches it off; the page only shows it";
+    h.sonar.slot(0).SonarOn = 0;  // the facade's switch-off
+    h.refresh();
     EXPECT_FALSE(h.check(PP::TransmitOn)->isChecked());
 }
 
@@ -366,7 +362,6 @@ TEST_F(TwoPulsePageTest, HiddenThePageFollowsTheConfiguredPulsesOnceTheListIsThe
     h.widget->refreshWhileHidden();
     EXPECT_FALSE(pulseValid);
     EXPECT_EQ(h.list(PP::PrimaryPulse)->currentIndex(), -1);
-    EXPECT_EQ(h.sonar.slot(0).SonarOn, 0) << "a pulse the sonar does not offer is not transmitted";
 }
 
 class VehicleSubBottomPageTest : public SubBottomPageTest {

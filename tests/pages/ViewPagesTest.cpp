@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "dialogs/display/ConfigDisplay.h"
 #include "display/document/CSubBottomData.h"
@@ -23,6 +25,7 @@
 #include "tests/display/document/DocumentFakes.h"
 #include "tests/pages/PageHarness.h"
 #include "tests/support/TempDir.h"
+#include "ui/FormModel.h"
 
 namespace qv {
 namespace {
@@ -216,6 +219,7 @@ TEST_F(ViewPagesTest, ZoomSpinsWalkTheLadderAndLinesStayWithinOneToEight) {
     EXPECT_EQ(sideScan(0).rowsPerLine[0], 1);
     h.enter(373, "abc");
     EXPECT_EQ(sideScan(0).rowsPerLine[0], 1) << "the format pages keep the value";
+    EXPECT_EQ(page().entryNote(373), ui::FormModel::kNotANumber);
     EXPECT_EQ(applies(), 2 + 1 + 9 + 1);
     EXPECT_EQ(changeTime(), marked) << "lines are no zoom change";
     EXPECT_EQ(sideScan(0).rowsPerLine[1], 1);
@@ -526,6 +530,19 @@ TEST_F(ViewPagesTest, TheLowFrequencyChannelEditsDisplayChannelTwoAndDisplayInde
     EXPECT_EQ(sideScan(3).rowsPerLine, (std::array<int32_t, 2>{1, 3}));
     EXPECT_EQ(h.text(1778), "  1");
     EXPECT_EQ(applies(), 1);
+    // The word beside the box says what was stored.
+    const struct {
+        const char* typed;
+        int32_t stored;
+        std::optional<std::string> note;
+    } words[] = {{"abc", 1, "Not a number: set to 1"}, {"9", 8, "Outside 1 to 8: set to 8"}, {"4", 4, std::nullopt}};
+    for (const auto& w : words) {
+        SCOPED_TRACE(w.typed);
+        sideScan(3).rowsPerLine[0] = 6;
+        h.enter(1778, w.typed);
+        EXPECT_EQ(sideScan(3).rowsPerLine[0], w.stored);
+        EXPECT_EQ(page().entryNote(1778), w.note);
+    }
 }
 
 TEST_F(ViewPagesTest, AGroundRangeChannelGreysItsZoomSpinsAndMillisecondsButTakesTypedZooms) {

@@ -144,6 +144,36 @@ TEST_F(RegularFileTest, OnlyARegularFileIsWrittenAndNothingWaits) {
     ::close(fd);
 }
 
+// A log appended to in a folder others may write: a link in the log's place, to a file
+// elsewhere or to nothing yet, is refused and left a link, and nothing is written through it.
+TEST_F(RegularFileTest, AppendingRefusesALinkInTheFilesPlace) {
+    const struct Case {
+        const char* link;
+        const char* to;  // the file it names, "" when that is missing
+    } cases[] = {{"to-plain", "plain.txt"}, {"dangling", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const std::filesystem::path to = dir / (*c.to ? c.to : "nowhere");
+        std::filesystem::create_symlink(to, dir / c.link);
+        FileOpen outcome = FileOpen::Ok;
+        bool created = true;
+        EXPECT_LT(openRegularFileToAppend(at(c.link), &outcome, &created), 0);
+        EXPECT_EQ(outcome, FileOpen::NotRegular);
+        EXPECT_FALSE(created);
+        outcome = FileOpen::Ok;
+        EXPECT_EQ(openRegularStreamToAppend(at(c.link), &outcome), nullptr);
+        EXPECT_EQ(outcome, FileOpen::NotRegular);
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / c.link));
+        if (*c.to) {
+            std::string text;
+            EXPECT_EQ(readRegularFile(to.string(), text, 1024), FileOpen::Ok);
+            EXPECT_EQ(text, "twelve bytes");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(to)) << "the link's file was made";
+        }
+    }
+}
+
 // A copy or a replacement that fails part-way (here the file size limit of the process, as a
 // full disk would) leaves the file it was to replace as it was, and no temporary file.
 TEST_F(RegularFileTest, AFailureHalfWayLeavesTheReplacedFileWhole) {

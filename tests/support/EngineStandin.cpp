@@ -43,10 +43,10 @@ uint32_t EngineReceived::word(size_t bodyOffset) const {
     return v;
 }
 
-EngineStandin::EngineStandin(EngineStandinPorts ports) : buffer_(kBufferBytes) {
+EngineStandin::EngineStandin(EngineStandinPorts ports) {
     const uint16_t port[3] = {ports.control, ports.results, ports.pings};
     for (int i = 0; i < 3; ++i) {
-        links_[static_cast<size_t>(i)] = std::make_unique<Link>();
+        links_[static_cast<size_t>(i)] = std::make_unique<Link>(kBufferBytes);
         net::ESocket& s = links_[static_cast<size_t>(i)]->socket;
         s.setHost("127.0.0.1");
         s.setPort(port[i]);
@@ -102,12 +102,12 @@ void EngineStandin::serve(int index) {
         l.outgoing.insert(l.outgoing.begin(), keepAliveBytes(0, CommandReply));
     }
     for (;;) {
-        const int n = net::getSonarMessage(&l.socket, buffer_.data(), static_cast<int>(buffer_.size()));
+        const int n = l.reader.read(l.socket);
         if (n <= 0) {
             if (n < 0) l.wasConnected = false;
             break;
         }
-        l.received.push_back({std::vector<uint8_t>(buffer_.begin(), buffer_.begin() + n)});
+        l.received.push_back({std::vector<uint8_t>(l.reader.message(), l.reader.message() + n)});
     }
     while (!l.outgoing.empty() && l.socket.hasConnection()) {
         const std::vector<uint8_t>& bytes = l.outgoing.front();

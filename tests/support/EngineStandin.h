@@ -19,6 +19,7 @@
 
 #include "common/messages/SonarMessage.h"
 #include "common/net/ESocket.h"
+#include "common/net/FramedMessageReader.h"
 
 namespace qv::test {
 
@@ -65,7 +66,9 @@ public:
 
 private:
     struct Link {
+        explicit Link(uint32_t capacity) : reader(capacity) {}
         net::ESocket socket;
+        net::FramedMessageReader reader;
         bool wasConnected = false;
         bool heldDown = false;
         bool dropNow = false;
@@ -79,7 +82,6 @@ private:
 
     mutable std::mutex mutex_;
     std::array<std::unique_ptr<Link>, 3> links_;
-    std::vector<uint8_t> buffer_;
     std::atomic<bool> running_{false};
     std::thread thread_;
 };

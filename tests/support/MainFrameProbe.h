@@ -5,6 +5,7 @@
 // frame is public for tests; each function here forwards to the frame's function of its name.
 
 #include <utility>
+#include <vector>
 
 #include "mainframe/CMainFrame.h"
 #include "mainframe/capture/ImageCaptureWindows.h"
@@ -34,6 +35,12 @@ public:
     static ui::ValueBox* gainBox(const CMainFrame& frame, int i) { return frame.gainBox(i); }
     static ui::ValueBox* tvgBox(const CMainFrame& frame, int i) { return frame.tvgBox(i); }
     static ui::ValueBox* boxById(const CMainFrame& frame, int controlId) { return frame.boxById(controlId); }
+    // Every value box of the toolbars, with its control id.
+    static std::vector<std::pair<int, ui::ValueBox*>> toolbarBoxes(const CMainFrame& frame) {
+        std::vector<std::pair<int, ui::ValueBox*>> boxes;
+        for (const auto& [id, ref] : frame.boxIds_) boxes.emplace_back(id, frame.box(ref));
+        return boxes;
+    }
     static CColorStatusBar* statusBar2(const CMainFrame& frame) { return frame.statusBar2(); }
     static QuickControls& quickControls(CMainFrame& frame) { return frame.quickControls(); }
     static int frequencyImagesReplaced(const CMainFrame& frame) { return frame.frequencyImagesReplaced(); }

@@ -90,7 +90,7 @@ std::vector<SonarMessagePtr> buildScriptedTarget(const ScriptedTarget& t) {
     return out;
 }
 
-TargetDataStandin::TargetDataStandin(uint16_t port) : buffer_(1 << 16) {
+TargetDataStandin::TargetDataStandin(uint16_t port) {
     socket_.setHost("127.0.0.1");
     socket_.setPort(port);
     socket_.setMode(net::ESocket::kModeServer);
@@ -164,12 +164,12 @@ void TargetDataStandin::step() {
         greet();
     }
     bool busy = false;
-    const int n = net::getSonarMessage(&socket_, buffer_.data(), static_cast<int>(buffer_.size()));
+    const int n = reader_.read(socket_);
     if (n > 0) {
         busy = true;
         StandinReceived r;
-        std::memcpy(&r.header, buffer_.data(), sizeof r.header);
-        r.body.assign(buffer_.begin() + kMessageHeaderSize, buffer_.begin() + n);
+        r.header = reader_.header();
+        r.body.assign(reader_.message() + kMessageHeaderSize, reader_.message() + n);
         r.connection = connections_.load();
         const bool keepAlive = r.header.type == KeepAliveMessage;
         const uint32_t counter = r.firstWord();

@@ -19,6 +19,7 @@
 
 #include "common/messages/SonarMessage.h"
 #include "common/net/ESocket.h"
+#include "common/net/FramedMessageReader.h"
 
 namespace qv::test {
 
@@ -105,7 +106,7 @@ private:
     std::atomic<bool> dropRequested_{false};
     std::atomic<bool> connected_{false};
     std::atomic<int> connections_{0};
-    std::vector<uint8_t> buffer_;
+    net::FramedMessageReader reader_{1 << 16};
     mutable std::mutex mutex_;
     std::deque<std::vector<uint8_t>> outgoing_;
     std::vector<StandinReceived> received_;

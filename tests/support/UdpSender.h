@@ -41,6 +41,14 @@ public:
                static_cast<ssize_t>(bytes.size());
     }
 
+    // The port the datagrams leave from (the system chose it at the first send); 0 before.
+    uint16_t localPort() const {
+        sockaddr_in local{};
+        socklen_t length = sizeof local;
+        if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length) != 0) return 0;
+        return ntohs(local.sin_port);
+    }
+
 private:
     int fd_;
 };

@@ -87,6 +87,83 @@ TEST(LeastCoveringPlace, TakesThePlaceClearOfTheBarsThatHidesTheLeast) {
     }
 }
 
+// A dialog opened beside the main window counts the windows open beside it as it counts the
+// readouts: free of them where there is room, never on one where there is not.
+TEST(PlaceClearOf, LeavesTheOpenWindowsVisibleWhereThereIsRoom) {
+    const QRect screen(0, 0, 1000, 800);
+    const QRect bars(0, 0, 1000, 100);
+    const QRect status(0, 700, 1000, 40);
+    const QRect left(0, 100, 500, 600);
+    const QRect right(500, 100, 500, 600);
+    const QRect leftTitle(0, 100, 500, 23);
+    const QRect rightTitle(500, 100, 500, 23);
+    const QRect readout(0, 600, 300, 100);
+    const struct {
+        const char* name;
+        QRect frame;
+        KeepClearOf keep;
+        QRect expected;  // invalid: only where it must not be is checked
+        QRect mustNotMeet;
+    } cases[] = {
+        {"free where it is: stays", QRect(600, 150, 300, 100), {{bars, status}, {readout}, {QRect(0, 100, 400, 300)}},
+         QRect(600, 150, 300, 100), QRect()},
+        {"on an open window with room under it: under it", QRect(0, 120, 300, 100),
+         {{bars, status}, {readout}, {QRect(0, 100, 400, 300)}}, QRect(0, 400, 300, 100), QRect()},
+        {"the screen full of windows: never exactly on one", left, {{bars, status}, {}, {left, leftTitle, right, rightTitle}},
+         QRect(), QRect(left.topLeft(), QSize(1, 1))},
+        {"the screen full of windows: still clear of a readout", QRect(0, 400, 300, 300),
+         {{bars, status}, {readout}, {left, leftTitle, right, rightTitle}}, QRect(), readout},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect place = placeClearOf(c.frame, c.keep, screen);
+        ASSERT_TRUE(place.isValid());
+        EXPECT_EQ(place.size(), c.frame.size());
+        if (c.expected.isValid()) {
+            EXPECT_EQ(text(place), text(c.expected));
+        }
+        if (c.mustNotMeet.isValid()) {
+            EXPECT_FALSE(place.intersects(c.mustNotMeet)) << text(place);
+        }
+        for (const QRect& never : c.keep.never) EXPECT_FALSE(place.intersects(never)) << text(place);
+    }
+}
+
+// A dialog that grows by itself (a refusal word widens it) keeps its place: it grows where
+// there is room and still holds the rectangle it had, where the pointer was.
+TEST(GrownInPlace, GrowsWhereThereIsRoomHoldingWhereItWas) {
+    const QRect screen(0, 0, 1680, 1050);
+    const QRect bars(0, 0, 1100, 70);
+    const QRect status(0, 260, 1100, 40);
+    const QRect subBottom(1100, 0, 580, 300);  // a transmitting waterfall beside the main window
+    const KeepClearOf keep{{bars, status}, {subBottom}, {}};
+    const struct {
+        const char* name;
+        QRect before;
+        QSize size;
+        KeepClearOf keep;
+        QRect expected;
+    } cases[] = {
+        {"room to the right: keeps its left edge", QRect(1103, 24, 348, 891), QSize(420, 891), keep,
+         QRect(1103, 24, 420, 891)},
+        {"no room to the right: grows leftwards", QRect(1300, 24, 348, 891), QSize(500, 891), keep,
+         QRect(1180, 24, 500, 891)},
+        {"down over the status lines: grows upwards", QRect(40, 150, 300, 100), QSize(300, 150), keep,
+         QRect(40, 110, 300, 150)},
+        {"over a readout on one side: grows to the other", QRect(700, 400, 300, 200), QSize(400, 200),
+         {{bars, status}, {QRect(1010, 400, 200, 100)}, {}}, QRect(610, 400, 400, 200)},
+        {"no room between the bars: none", QRect(40, 100, 300, 150), QSize(300, 200), keep, QRect()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect place = grownInPlace(c.before, c.size, c.keep, screen);
+        EXPECT_EQ(text(place), text(c.expected));
+        if (place.isValid()) {
+            EXPECT_TRUE(place.contains(c.before)) << text(place);
+        }
+    }
+}
+
 TEST(TallestFreeBand, IsTheTallestRowsBetweenTheBars) {
     const QRect screen(0, 0, 1024, 768);
     const struct {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "common/messages/MessageTypes.h"
 #include "standins/coverage/CoverageStandin.h"
@@ -79,20 +81,24 @@ TEST(GlimmarkProgram, TakesATargetOpensAFileOnRequestAndKeepsItsCounters) {
     EXPECT_NE(ini.find("NextTarget=1"), std::string::npos) << ini;
 }
 
-// The files a save writes, one of them a FIFO: a save that opened it as a file would wait in
-// open() for a reader for good, the window dead and a termination signal never acted on. The
-// operator saves the shown target (File, Save, typed into the window on an X server of the
-// test's own): the target is saved, the FIFO is refused with the writer's own message (a box
-// for a log, a line on the standard error for the image), and the program ends on SIGTERM.
-TEST(GlimmarkProgram, AFileOfTheSaveThatIsAFifoIsRefusedAndTheTargetStaysSaved) {
+// The files a save writes, one of them a FIFO or a link to a file outside the target folder:
+// a save that opened a FIFO as a file would wait in open() for a reader for good, the window
+// dead and a termination signal never acted on; one that followed a link would write its lines
+// into whatever file the link names. The operator saves the shown target (File, Save, typed
+// into the window on an X server of the test's own): the target is saved, each refused file is
+// refused with the writer's own message (a box for a log, a line on the standard error for the
+// image) and named, what a link names is left as it was, and the program ends on SIGTERM.
+TEST(GlimmarkProgram, AFileOfTheSaveThatIsAFifoOrALinkIsRefusedAndTheTargetStaysSaved) {
     struct Case {
         const char* what;
-        const char* fifo;        // in the target folder
-        const char* box;         // the writer's message box, if it has one
-        const char* written;     // a file of the save written after the refused one
+        std::vector<const char*> refused;  // in the target folder
+        bool link;                         // links to files elsewhere, or FIFOs
+        const char* box;                   // the writers' message box, if they have one
+        const char* written;               // a file of the save written after the refused ones
     } cases[] = {
-        {"the ASCII log", "Target Log.txt", "Can't create file", nullptr},
-        {"the target's image", "Target-7-41.jpg", nullptr, "Target-7-41.htm"},
+        {"the ASCII log", {"Target Log.txt"}, false, "Can't create file", nullptr},
+        {"the target's image", {"Target-7-41.jpg"}, false, nullptr, "Target-7-41.htm"},
+        {"both logs as links", {"Target Log.txt", "Target Log.csv"}, true, "Can't create file", "Target-7-41.htm"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -104,13 +110,22 @@ TEST(GlimmarkProgram, AFileOfTheSaveThatIsAFifoIsRefusedAndTheTargetStaysSaved) 
         const std::filesystem::path saved = folder.path() / "Saved Targets";
         std::filesystem::create_directories(saved);
         std::filesystem::create_directories(folder.path() / "cand");
+        std::filesystem::create_directories(folder.path() / "elsewhere");
         folder.write("target.ini", "[MAIN]\nPort=" + std::to_string(quorvane.port()) + "\ncandidatePath=" +
                                        folder.file("cand") + "\ntargetPath=" + saved.string() + "\ntargetLogName=" +
                                        (saved / "Target Log").string() +
-                                       "\nASCIILog=1\nSequenceNumber=7\nNextTarget=41\n[COVERAGE]\nPort=0\n"
-                                       "Host=127.0.0.1\n");
-        const std::string fifo = (saved / c.fifo).string();
-        ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+                                       "\nASCIILog=1\nExcelLog=1\nSequenceNumber=7\nNextTarget=41\n[COVERAGE]\n"
+                                       "Port=0\nHost=127.0.0.1\n");
+        constexpr const char* kOutside = "someone else's file\n";
+        for (const char* name : c.refused) {
+            if (c.link) {
+                const std::string outside = folder.file("elsewhere/" + std::string(name));
+                folder.write("elsewhere/" + std::string(name), kOutside);
+                std::filesystem::create_symlink(outside, saved / name);
+            } else {
+                ASSERT_EQ(::mkfifo((saved / name).c_str(), 0644), 0);
+            }
+        }
 
         ChildProgram glimmark(GLIMMARK_PROGRAM, folder, "glimmark", {},
                               {x.environment(), "QT_QPA_PLATFORM=xcb"});
@@ -135,24 +150,33 @@ TEST(GlimmarkProgram, AFileOfTheSaveThatIsAFifoIsRefusedAndTheTargetStaysSaved) 
             60'000))
             << "the target was not saved: " << glimmark.err();
 
-        if (c.box) {
+        // One box for each refused log, the next shown once the last is answered.
+        for (size_t i = 0; c.box && i < c.refused.size(); ++i) {
             std::optional<std::string> box;
             EXPECT_TRUE(waitUntil([&] { return (box = x.window(c.box)).has_value(); }, 30'000))
-                << "no message: " << glimmark.err();
+                << "no message " << i + 1 << ": " << glimmark.err();
             if (box) x.type(*box, "Return");
-            EXPECT_TRUE(waitUntil([&] { return !x.window(c.box); }, 30'000)) << "the box stays";
+            EXPECT_TRUE(waitUntil([&] { return x.window(c.box) != box; }, 30'000)) << "the box stays";
         }
         if (c.written) {
             EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(saved / c.written); }, 30'000))
-                << "the save stopped at the FIFO: " << glimmark.err();
+                << "the save stopped at a refused file: " << glimmark.err();
         }
-        const std::string named = std::string(c.fifo) + " is a FIFO";
-        EXPECT_TRUE(waitUntil([&] { return glimmark.err().find(named) != std::string::npos; }, 30'000))
-            << glimmark.err();
+        for (const char* name : c.refused) {
+            const std::string named = std::string(name) + (c.link ? " is a symbolic link" : " is a FIFO");
+            EXPECT_TRUE(waitUntil([&] { return glimmark.err().find(named) != std::string::npos; }, 30'000))
+                << glimmark.err();
+        }
         glimmark.signal(SIGTERM);
         EXPECT_EQ(glimmark.waitForExit(30'000), 0) << "SIGTERM did not end the program: " << glimmark.err();
-        struct stat st {};
-        EXPECT_TRUE(::lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+        for (const char* name : c.refused) {
+            struct stat st {};
+            EXPECT_TRUE(::lstat((saved / name).c_str(), &st) == 0 && (c.link ? S_ISLNK(st.st_mode) : S_ISFIFO(st.st_mode)))
+                << name << " was replaced";
+            if (c.link) {
+                EXPECT_EQ(TempDir::read(folder.file("elsewhere/" + std::string(name))), kOutside) << name;
+            }
+        }
         EXPECT_TRUE(std::filesystem::exists(target));
     }
 }

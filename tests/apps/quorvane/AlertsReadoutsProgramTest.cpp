@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "alarms/StatusMonitor.h"
@@ -55,21 +56,22 @@ protected:
         options.model.subsystems = {{0, true}, {20, true}, {21, true}, {22, true}};
         return options;
     }
-    void writeSettings(const standin::SonarStandin& sonar) {
+    void writeSettings(const standin::SonarStandin& sonar, const std::string& extra = "") {
         tmp.write("systemType.ncf", "75");
-        tmp.write("QuorvaneLastGantor.Okg",
-                  test::sonarLinkSections(sonar) + "[Message]\nEnableTimeSync=0\n" + test::topsidePortsAnyFree());
+        tmp.write("QuorvaneLastGantor.Okg", test::sonarLinkSections(sonar) + "[Message]\nEnableTimeSync=0\n" +
+                                                test::topsidePortsAnyFree() + extra);
     }
-    // Starts the stand-in and the program against it.
-    void startAgainst(standin::SonarStandin& sonar, Program& program) {
+    // Starts the stand-in and the program against it, with `extra` lines in its settings.
+    void startAgainst(standin::SonarStandin& sonar, Program& program, const std::string& extra = "") {
         ASSERT_TRUE(sonar.start());
-        writeSettings(sonar);
+        writeSettings(sonar, extra);
         program.setShutdownWait([](int64_t) {});
         ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
     }
     // Starts as above with the minimum-depth alarm at `metres`, on and audible.
-    void startWithMinimumDepthAlarm(standin::SonarStandin& sonar, Program& program, float metres) {
-        ASSERT_NO_FATAL_FAILURE(startAgainst(sonar, program));
+    void startWithMinimumDepthAlarm(standin::SonarStandin& sonar, Program& program, float metres,
+                                    const std::string& extra = "") {
+        ASSERT_NO_FATAL_FAILURE(startAgainst(sonar, program, extra));
         AlertSettings alerts = program.statusMonitor().getAlertSettings();
         alerts.minDepthLevel = metres;
         alerts.minDepthEnable = 1;
@@ -88,6 +90,34 @@ protected:
                 red += qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90;
             }
         return red;
+    }
+    // The pings go on and the status line says "Depth: NA", and so does the Depth readout
+    // beside it; the minimum-depth alarm stays silent and does not open the readout.
+    template <class Pings>
+    void expectNoDepthAndASilentAlarm(Program& program, Pings& pings) {
+        CMainFrame& frame = *program.mainFrame();
+        ASSERT_TRUE(waitProcessing([&] {
+            pings.step();
+            return program.waterfallLines() >= 5 && lineA(frame).find("Depth: NA") != std::string::npos;
+        })) << lineA(frame);
+        // Some more pings and status updates: the alarm had every chance to sound.
+        const int64_t lines = program.waterfallLines();
+        ASSERT_TRUE(waitProcessing([&] {
+            pings.step();
+            return program.waterfallLines() >= lines + 10;
+        }));
+        for (int i = 0; i < 25; ++i) frame.statusBarUpdater().update();
+        EXPECT_NE(lineA(frame).find("Depth: NA"), std::string::npos) << lineA(frame);
+        EXPECT_EQ(program.statusMonitor().getAlarmFlags() & AlarmDepth, 0u) << "no depth, nothing too shallow";
+        EXPECT_EQ(depthReadout(frame), nullptr) << "the alarm opened the readout";
+        ASSERT_TRUE(frame.triggerCommand(cmd::kDepthReadout));
+        FloatingReadoutWindow* readout = depthReadout(frame);
+        ASSERT_NE(readout, nullptr);
+        ASSERT_TRUE(waitProcessing([&] { return !readout->text().isEmpty(); }));
+        EXPECT_EQ(readout->text().toStdString(), "Depth: NA");
+        EXPECT_FALSE(readout->alarm());
+        ASSERT_TRUE(frame.triggerCommand(cmd::kDepthReadout));
+        ASSERT_TRUE(waitProcessing([&] { return depthReadout(frame) == nullptr; }));
     }
     static std::multiset<int> pingOffs(const standin::SonarStandin& sonar) { return test::pingOffSubsystems(sonar); }
     static std::string lineA(CMainFrame& frame) { return MainFrameProbe::statusBar2(frame)->paneText(0).toStdString(); }
@@ -202,27 +232,7 @@ TEST_F(AlertsReadoutsProgramTest, DepthReadoutStatusLineAndAlarmKnowTheDepthByOn
         h.depth = static_cast<int32_t>(*carried * 1000);
         h.validityFlags |= ValidDepth;
     });
-    ASSERT_TRUE(waitProcessing([&] {
-        pings.step();
-        return program.waterfallLines() >= 5 && lineA(frame).find("Depth: NA") != std::string::npos;
-    })) << lineA(frame);
-    // Some more pings and status updates: the alarm had every chance to sound.
-    const int64_t lines = program.waterfallLines();
-    ASSERT_TRUE(waitProcessing([&] {
-        pings.step();
-        return program.waterfallLines() >= lines + 10;
-    }));
-    for (int i = 0; i < 25; ++i) frame.statusBarUpdater().update();
-    EXPECT_EQ(program.statusMonitor().getAlarmFlags() & AlarmDepth, 0u) << "no depth, nothing too shallow";
-    EXPECT_EQ(depthReadout(frame), nullptr) << "the alarm opened the readout";
-    ASSERT_TRUE(frame.triggerCommand(cmd::kDepthReadout));
-    FloatingReadoutWindow* readout = depthReadout(frame);
-    ASSERT_NE(readout, nullptr);
-    ASSERT_TRUE(waitProcessing([&] { return !readout->text().isEmpty(); }));
-    EXPECT_EQ(readout->text().toStdString(), "Depth: NA");
-    EXPECT_FALSE(readout->alarm());
-    ASSERT_TRUE(frame.triggerCommand(cmd::kDepthReadout));
-    ASSERT_TRUE(waitProcessing([&] { return depthReadout(frame) == nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(expectNoDepthAndASilentAlarm(program, pings));
 
     // The sonar measures 2 m: too shallow, and every indicator says so.
     carried = 2.0f;
@@ -231,6 +241,24 @@ TEST_F(AlertsReadoutsProgramTest, DepthReadoutStatusLineAndAlarmKnowTheDepthByOn
         return depthAlarmShows(frame, "Depth:     2.0", "Depth:    2.0 Meters");
     })) << lineA(frame);
     EXPECT_NE(program.statusMonitor().getAlarmFlags() & AlarmDepth, 0u);
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// A manual depth is never a measured one: with the manual depth source and no depth entered (0),
+// the navigation merge stamps 0 m into pings whose pressure the sonar flags as valid. Type 75
+// knows only a measured depth: the status line and the Depth readout say "Depth: NA" and the
+// minimum-depth alarm of 5 m stays silent, as for pings with no depth at all.
+TEST_F(AlertsReadoutsProgramTest, AManualDepthOverAValidPressureIsNoMeasuredDepth) {
+    standin::SonarStandin sonar(gantorSonar());
+    Program program;
+    ASSERT_NO_FATAL_FAILURE(
+        startWithMinimumDepthAlarm(sonar, program, 5.0f, "[General]\nDepthSource=0\nManualDepth=0\n"));
+    ASSERT_EQ(program.general().DepthSource.load(), 0) << "the manual depth";
+    FilledPings pings(sonar, [](SonarDataHeader& h) {
+        h.pressure = 160'200;  // milli-psi: some 100 m down
+        h.validityFlags |= ValidPressure;
+    });
+    ASSERT_NO_FATAL_FAILURE(expectNoDepthAndASilentAlarm(program, pings));
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

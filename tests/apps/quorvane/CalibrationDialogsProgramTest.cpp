@@ -22,7 +22,7 @@
 #include "common/messages/MessageTypes.h"
 #include "core/app/SystemTypeTable.h"
 #include "core/settings/GeneralSettings.h"
-#include "core/sonar/NetworkSonarCommands.h"
+#include "core/netmgr/NetworkManager.h"
 #include "core/sonarif/SonarIF.h"
 #include "dialogs/calibration/PulseCalibration.h"
 #include "dialogs/calibration/SB_MP_Config.h"
@@ -355,8 +355,7 @@ protected:
         operatorStep();
         EXPECT_TRUE(waitProcessing([&] { return !program->sonar()->sendPending(); }));
         const size_t markers = test::markersReceived(*sonar);
-        NetworkSonarCommands(program->network())
-            .postSonarCommand(ExtendedStatusMessage, CommandGet, test::kMarkerSubsystem, 0, {});
+        program->network().postSonarCommand({}, ExtendedStatusMessage, 0, CommandGet, test::kMarkerSubsystem);
         EXPECT_TRUE(waitProcessing([&] { return test::markersReceived(*sonar) > markers; }));
         return receivedSince(from);
     }

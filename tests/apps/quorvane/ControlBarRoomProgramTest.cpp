@@ -19,6 +19,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QWindow>
 #include <algorithm>
 #include <filesystem>
 #include <sstream>

@@ -36,6 +36,7 @@
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/apps/quorvane/ProgramStart.h"
 #include "tests/recording/playback/PlaybackTestSupport.h"
 #include "tests/recording/processor/OkdWalker.h"
 #include "tests/support/TempDir.h"
@@ -170,6 +171,45 @@ TEST_F(DiskPageProgramTest, RecordedFromStartUpStoppedAndPlayedBackThroughThePag
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 
+// With no window made (no page shown, none hidden), a playback that ends and one that fails
+// are stopped by the player: the command in force says stop, no playback is counted, and the
+// state tells how it ended.
+TEST_F(DiskPageProgramTest, WithNoPageAPlaybackIsStoppedAtItsEndAndAfterItsError) {
+    const std::string folder = tmp.path().string();
+    test::Bytes pings;
+    for (int i = 0; i < 5; ++i) test::append(pings, test::pingBytes(SubsystemSideScan0, 0, i + 1));
+    test::writeFile(folder + "/pings.okd", pings);
+    Program program(ProgramOptions{.startupFile = test::writeProgramFiles(folder, 27, "[Message]\nEnableNetworkIO=0\n")});
+    program.setShutdownWait([](int64_t) {});
+    test::startWithoutWindows(program, 27, folder);
+    ASSERT_EQ(program.displays(), nullptr);
+    struct Row {
+        const char* file;
+        int32_t state;
+    };
+    for (const Row& r : {Row{"pings.okd", StorageStatus::kPlaybackEnded}, Row{"missing.okd", StorageStatus::kPlaybackError},
+                         Row{"pings.okd", StorageStatus::kPlaybackEnded}}) {
+        SCOPED_TRACE(r.file);
+        const uint64_t opens = program.storage().getStorageStatus().playbackOpens;
+        program.storage().modifyControl([&](StorageControl& c) {
+            c.playbackDir = folder;
+            c.playbackFile = r.file;
+            c.playList[0] = r.file;
+            c.playListMode = 0;
+            c.playListCount = 1;
+            c.playbackSpeed = 100000;
+            c.playbackCommand = PlaybackPlay;
+        });
+        ASSERT_TRUE(waitProcessing([&] {
+            const StorageStatus status = program.storage().getStorageStatus();
+            return status.playbackOpens > opens && status.playbackState == r.state;
+        }, 30'000)) << program.storage().getStorageStatus().playbackState;
+        EXPECT_EQ(program.storage().getStorageControl().playbackCommand, PlaybackStop);
+        EXPECT_FALSE(program.storage().isPlayback());
+    }
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
 // The operator clicks the page's Stop while recording on the four-frequency type: the Stop
 // button greys out under the focus, and the focus stays on the page, never moving on to a value
 // box (the Low range box, its value selected) where the next digits and Enter would change it.
@@ -268,7 +308,7 @@ TEST_F(DiskPageProgramTest, ThePageAndTheReportNameTheFilesWrittenWhole) {
     EXPECT_EQ(platform::toNativePath(program.lastRecordFiles()), base + ".okd + .xtf + L.xtf");
 
     // Line "Line" recorded, then moved off the disk; recorded again under its name, XTF off.
-    // (On this model the XTF switch is that of the side-scan files; the sub-bottom's stays off.)
+    // (On this model the XTF switch is that of the sub-bottom's file and the side-scan ones alike.)
     const std::string line = (rec / "Line").string();
     auto recordLine = [&](bool xtf) {
         program.storage().modifyControl([&](StorageControl& c) {
@@ -279,7 +319,7 @@ TEST_F(DiskPageProgramTest, ThePageAndTheReportNameTheFilesWrittenWhole) {
         return waitProcessing([&] {
             pinger.step(now += 100);
             return program.storage().getStorageStatus().recordState == StorageStatus::kRecording &&
-                   text(*disk, D::RecordFileText) == line + ".okd" + (xtf ? " + L.xtf" : "");
+                   text(*disk, D::RecordFileText) == line + ".okd" + (xtf ? " + .xtf + L.xtf" : "");
         }) && ping(20);
     };
     auto stopLine = [&] {
@@ -297,8 +337,8 @@ TEST_F(DiskPageProgramTest, ThePageAndTheReportNameTheFilesWrittenWhole) {
     }
     for (const std::string& name : moved) std::filesystem::rename(rec / name, offloaded / name);
     std::sort(moved.begin(), moved.end());
-    EXPECT_EQ(moved, (std::vector<std::string>{"Line.okd", "LineL.xtf"})) << "the files the page named";
-    EXPECT_EQ(platform::toNativePath(program.lastRecordFiles()), line + ".okd + L.xtf");
+    EXPECT_EQ(moved, (std::vector<std::string>{"Line.okd", "Line.xtf", "LineL.xtf"})) << "the files the page named";
+    EXPECT_EQ(platform::toNativePath(program.lastRecordFiles()), line + ".okd + .xtf + L.xtf");
     ASSERT_TRUE(recordLine(false)) << text(*disk, D::RecordFileText);
     disk->refresh();
     EXPECT_EQ(text(*disk, D::RecordFileText), line + ".okd") << "the XTF file was the earlier line's";

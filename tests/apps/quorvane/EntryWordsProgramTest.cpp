@@ -382,7 +382,9 @@ TEST_F(EntryWordsProgramTest, EveryPageBoxWordHasRoomOfItsOwn) {
                 QApplication::processEvents();
                 const std::optional<QString> said = test::noteBeside(*box);
                 EXPECT_TRUE(said) << "no word for text without a number";
-                if (said) EXPECT_TRUE(besideTheBox(*box));
+                if (said) {
+                    EXPECT_TRUE(besideTheBox(*box));
+                }
                 box->setText(before.trimmed());
                 box->setModified(true);
                 QTest::keyClick(box, Qt::Key_Return);

@@ -18,7 +18,7 @@
 #include "apps/quorvane/Program.h"
 #include "pages/PropPageNavFileControl.h"
 #include "common/messages/MessageTypes.h"
-#include "core/sonar/NetworkSonarCommands.h"
+#include "core/netmgr/NetworkManager.h"
 #include "display/window/ControlPageWidget.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "pages/ControlBarPageWidget.h"
@@ -173,14 +173,13 @@ TEST_F(PagesProgramTest, ARangeTypedOnTheTransmitPageReachesTheSonar) {
         }
         return out;
     };
-    NetworkSonarCommands commands(program.network());
     auto marker = [&] { return sonar.receivedCount(SonarPort::Command, ExtendedStatusMessage); };
     // Everything the program posted so far has reached the sonar: the facade's send of what
     // the page asked for runs first, then a marker follows it.
     auto drain = [&] {
         if (!waitProcessing([&] { return !program.sonar()->sendPending(); })) return false;
         const size_t before = marker();
-        commands.postSonarCommand(ExtendedStatusMessage, CommandGet, 99, 0, {});
+        program.network().postSonarCommand({}, ExtendedStatusMessage, 0, CommandGet, 99);
         return waitProcessing([&] { return marker() > before; });
     };
     // The display ticks run the connect sequence: the whole configuration goes out once.
@@ -356,6 +355,39 @@ TEST_F(PagesProgramTest, APulseTheSonarNoLongerOffersSwitchesTheHiddenSubBottomO
     ASSERT_TRUE(waitProcessing([&] { return page->isShown() && !transmit->isEnabled(); }));
     EXPECT_FALSE(transmit->isChecked());
     EXPECT_FALSE(subBottomTransmits());
+
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// The demo's type 75: a transmit level stepped on the shown sub-bottom tab is stored as it is
+// stepped, so the tab switched away a moment later leaves nothing unstored, and the sonar's
+// record keeps it while the tab stays hidden.
+TEST_F(PagesProgramTest, ASteppedSubBottomLevelIsStoredBeforeTheTabIsSwitched) {
+    standin::SonarStandin sonar(twoPulseSonar());
+    ASSERT_TRUE(sonar.start());
+    writeConfiguredPulseSettings(sonar);
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    DisplayWindow* window = program.displays()->window();
+    auto* page = dynamic_cast<ControlBarPageWidget*>(window->core().controlBar().page(ControlPageId::TransmitSB));
+    ASSERT_NE(page, nullptr);
+    QTabWidget* sheet = window->controlSheet();
+    sheet->setCurrentWidget(page);
+    ASSERT_TRUE(waitProcessing([&] { return page->isShown(); }));
+    const float before = program.sonar()->getSubsystemConfig(0).PulsePower[0];
+    auto* spin = qobject_cast<ui::StepArrows*>(page->control(proppageTransmitSB::LevelSpin));
+    ASSERT_NE(spin, nullptr);
+    const bool up = before <= 50;
+    for (int i = 0; i < 3; ++i) (up ? spin->upArrow() : spin->downArrow())->click();
+    const float stepped = before + (up ? 3.0f : -3.0f);
+    sheet->setCurrentIndex(sheet->indexOf(page) == 0 ? 1 : 0);
+    EXPECT_FLOAT_EQ(program.sonar()->getSubsystemConfig(0).PulsePower[0], stepped);
+    // Some display ticks with the tab hidden: still stored, the page took nothing back.
+    const uint64_t passes = program.sonar()->heartbeatPasses();
+    ASSERT_TRUE(waitProcessing([&] { return program.sonar()->heartbeatPasses() >= passes + 20; }));
+    EXPECT_FALSE(page->isShown());
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(program.sonar()->getSubsystemConfig(0).PulsePower[i], stepped) << i;
 
     program.exit(startup::ExitKind::DontSaveSettings);
 }

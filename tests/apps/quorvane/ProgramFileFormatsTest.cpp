@@ -6,13 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "apps/quorvane/Program.h"
 #include "common/messages/MessageTypes.h"
+#include "common/messages/SonarDataHeader.h"
 #include "common/messages/SubsystemNumbers.h"
+#include "core/settings/StorageKinds.h"
+#include "recording/processor/RecordFileSet.h"
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
@@ -52,6 +62,60 @@ public:
     std::atomic<int> count{0};
 };
 
+// Each kind of the set at base holds the pings its ".okd" holds: the ".sgy" and the plain
+// ".xtf" its sub-bottom pings, each side-scan frequency's file its pings; every side-scan ping
+// of the ".okd" has both sides; a kind without a ping has no file. Returns the ".okd"'s pings and
+// its last ping of each subsystem.
+struct OkdPings {
+    int pings = 0;
+    std::map<uint8_t, int> bySubsystem;
+    std::map<uint8_t, uint32_t> last;
+};
+OkdPings expectEveryKindHoldsThePingsOfTheOkd(const std::string& base) {
+    const auto noFile = [&](const std::string& ending, int pings) {
+        if (std::filesystem::exists(base + ending)) return false;
+        EXPECT_EQ(pings, 0) << ending << ": a kind without a ping has no file";
+        return true;
+    };
+    OkdPings out;
+    const std::vector<uint8_t> bytes = test::readBytes(base + ".okd");
+    const test::Walk okd = test::walkOkd(bytes);
+    EXPECT_TRUE(okd.whole);
+    std::map<std::pair<uint8_t, uint32_t>, int> sides;
+    for (const test::WalkedRecord& r : okd.records) {
+        if (r.type != SonarDataMessage) continue;
+        SonarDataHeader h{};
+        if (!h.readFrom(std::span(bytes).subspan(r.offset + kMessageHeaderSize, r.bodySize))) continue;
+        if (++sides[{r.subsystem, h.pingNumber}] == 1) {
+            ++out.bySubsystem[r.subsystem];
+            ++out.pings;
+        }
+        out.last[r.subsystem] = h.pingNumber;
+    }
+    for (const auto& [ping, count] : sides) {
+        if (ping.first != SubsystemSubBottom) {
+            EXPECT_EQ(count, 2) << "subsystem " << int{ping.first} << " ping " << ping.second;
+        }
+    }
+    if (!noFile(".sgy", out.bySubsystem[SubsystemSubBottom])) {
+        const test::SegyWalk sgy = test::walkSegyFile(base + ".sgy");
+        EXPECT_TRUE(sgy.whole) << sgy.problem;
+        EXPECT_EQ(static_cast<int>(sgy.traces.size()), out.bySubsystem[SubsystemSubBottom]);
+    }
+    const std::map<std::string, uint8_t> endings = {{".xtf", SubsystemSubBottom},
+                                                    {"L.xtf", SubsystemSideScan0},
+                                                    {"H.xtf", SubsystemSideScan1},
+                                                    {"V.xtf", SubsystemSideScan2}};
+    for (const auto& [ending, subsystem] : endings) {
+        SCOPED_TRACE(ending);
+        if (noFile(ending, out.bySubsystem[subsystem])) continue;
+        const test::XtfFile f = test::walkXtfFile(base + ending);
+        EXPECT_TRUE(f.whole) << f.problem;
+        EXPECT_EQ(f.count(0), out.bySubsystem[subsystem]);
+    }
+    return out;
+}
+
 // The program of type 75 with its links at the stand-in, recording into a folder of its own,
 // and the stand-in's scene pinging every subsystem of the type when stepped.
 class ProgramFileFormats : public ::testing::Test {
@@ -66,7 +130,10 @@ protected:
     void start(const std::string& settings) {
         const std::string startupFile = test::writeProgramFiles(
             folder, kType, test::sonarLinkSettings(sonar.commandPort(), sonar.dataPort()) + settings);
-        program = std::make_unique<Program>(ProgramOptions{.startupFile = startupFile});
+        ProgramOptions options{.startupFile = startupFile};
+        options.recordWriteRefusal = refusal;
+        options.recordWriteGate = gate;
+        program = std::make_unique<Program>(std::move(options));
         program->setShutdownWait([](int64_t) {});
         observation = std::make_unique<BusObservation>(program->network().sonarInputBus(), sentences);
         test::startWithoutWindows(*program, kType, folder);
@@ -92,6 +159,19 @@ protected:
             return program->recordedPings().recorded >= until;
         }, 30'000);
     }
+    // Starts the program with the survey receiver on a free port and these storage settings.
+    void startWithSurvey(const std::string& storage) {
+        surveyPort_ = test::freeUdpPort();
+        start("[TarvikMessageReceiver]\nAddress=127.0.0.1\nPort=" + std::to_string(surveyPort_) + "\n[Storage]\n" +
+              storage);
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return program->surveySentences().receiverState() == UdpReceiver::State::Receiving; }));
+    }
+    // Sends a survey sentence and waits until the receiver's observers had it.
+    bool sendSurvey(const std::string& sentence) {
+        const int until = sentences.count.load() + 1;
+        return survey_.send(sentence, surveyPort_) && test::waitUntil([&] { return sentences.count.load() >= until; });
+    }
     bool recordState(int32_t state) {
         return test::waitUntil([&] { return program->storage().getStorageStatus().recordState == state; });
     }
@@ -103,11 +183,16 @@ protected:
     const standin::SeafloorScene scene{standin::SceneSettings{}};
     standin::ScenePinger pinger{scene, [this](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); }};
     SurveySentences sentences;
+    // The record disk as a test sets it before start (none: the folder's real disk).
+    RecordFileSet::WriteRefusal refusal;
+    RecordFileSet::WriteGate gate;
     std::unique_ptr<Program> program;
     std::unique_ptr<BusObservation> observation;
 
 private:
     int64_t now_ = 0;
+    uint16_t surveyPort_ = 0;
+    test::UdpSender survey_;
 };
 
 TEST_F(ProgramFileFormats, RecordsXtfAndSegyFromTheStandinAndPlaysTheSegyFileBack) {
@@ -169,16 +254,8 @@ TEST_F(ProgramFileFormats, RecordsXtfAndSegyFromTheStandinAndPlaysTheSegyFileBac
 }
 
 TEST_F(ProgramFileFormats, ASurveySystemRecordsItsLineWithItsNoteInEachXtfFile) {
-    const uint16_t surveyPort = test::freeUdpPort();
-    start("[TarvikMessageReceiver]\nAddress=127.0.0.1\nPort=" + std::to_string(surveyPort) + "\n[Storage]\nRecordDir=" +
-          rec + "\nXTFActive=1\nXTFSizeChange=0\n");
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return program->surveySentences().receiverState() == UdpReceiver::State::Receiving; }));
-    test::UdpSender survey;
-    auto send = [&](const std::string& sentence) {
-        const int until = sentences.count.load() + 1;
-        return survey.send(sentence, surveyPort) && test::waitUntil([&] { return sentences.count.load() >= until; });
-    };
+    startWithSurvey("RecordDir=" + rec + "\nXTFActive=1\nXTFSizeChange=0\n");
+    const auto send = [&](const std::string& sentence) { return sendSurvey(sentence); };
     const std::string time = "2024-05-06T07:08:09.0Z";
 
     ASSERT_TRUE(send("$KQSSS," + time + ",1,2,3,4,5,6,7,8,9,10,11,12,13,1,Survey7\r\n"));
@@ -190,10 +267,9 @@ TEST_F(ProgramFileFormats, ASurveySystemRecordsItsLineWithItsNoteInEachXtfFile) 
     ASSERT_TRUE(recordState(StorageStatus::kRecordStopped));
 
     EXPECT_TRUE(std::filesystem::exists(rec + "/Survey7.okd"));
-    // On this model the survey's XTF switch puts the side-scan kinds on and the plain kind
-    // (the sub-bottom traces) off; "V.xtf" stays on as the settings had it.
-    EXPECT_FALSE(std::filesystem::exists(rec + "/Survey7.xtf"));
-    for (const std::string ending : {"L.xtf", "H.xtf", "V.xtf"}) {
+    // On this model the survey's XTF switch puts on every XTF kind the settings load puts on:
+    // the three side-scan frequencies and the plain file of the sub-bottom traces.
+    for (const std::string ending : {".xtf", "L.xtf", "H.xtf", "V.xtf"}) {
         SCOPED_TRACE(ending);
         const test::XtfFile f = test::walkXtfFile(rec + "/Survey7" + ending);
         ASSERT_TRUE(f.whole) << f.problem;
@@ -204,6 +280,71 @@ TEST_F(ProgramFileFormats, ASurveySystemRecordsItsLineWithItsNoteInEachXtfFile) 
         EXPECT_GT(at, 0u) << "pings before the note";
         ASSERT_LT(at + 1, f.records.size()) << "the note goes just before a ping";
         EXPECT_EQ(f.records[at + 1].type, 0);
+    }
+}
+
+// A survey start that arrives while a recording runs changes the kinds of no file set: every
+// kind of the running set goes on, and a set the survey starts later has every kind too.
+TEST_F(ProgramFileFormats, ASurveyStartDuringARecordingKeepsEveryKindRunning) {
+    startWithSurvey("RecordDir=" + rec + "\nRecordAtStart=1\nXTFActive=1\nXTFSizeChange=0\nSEGYActive=1\nSegyChange=0\n");
+    ASSERT_TRUE(recordState(StorageStatus::kRecording));
+    const std::string running = program->storage().getStorageControl().currentRecordName;
+    ASSERT_FALSE(running.empty());
+    const auto send = [&](bool logging, const std::string& line) {
+        return sendSurvey("$KQSSS,2024-05-06T07:08:09.0Z,1,2,3,4,5,6,7,8,9,10,11,12,13," + std::string(logging ? "1," : "0,") +
+                          line + "\r\n");
+    };
+    ASSERT_TRUE(pingFor(20));
+    ASSERT_TRUE(send(true, "Line2"));
+    ASSERT_TRUE(pingFor(60));
+    ASSERT_TRUE(send(false, "Line2"));
+    ASSERT_TRUE(recordState(StorageStatus::kRecordStopped));
+    ASSERT_TRUE(send(true, "Line3"));
+    ASSERT_TRUE(recordState(StorageStatus::kRecording));
+    ASSERT_TRUE(pingFor(40));
+    ASSERT_TRUE(send(false, "Line3"));
+    ASSERT_TRUE(recordState(StorageStatus::kRecordStopped));
+
+    for (const std::string& set : {running, std::string("Line3")}) {
+        SCOPED_TRACE(set);
+        EXPECT_GT(expectEveryKindHoldsThePingsOfTheOkd(rec + "/" + set).bySubsystem[SubsystemSubBottom], 0);
+    }
+}
+
+// A record folder that fills while every kind records: each kind ends on the last ping whole
+// in all of them (no side-scan ping with one side, no sub-bottom ping in one kind and not in
+// another), and the count of recorded pings and the ends the closing report names are what
+// the ".okd" holds.
+TEST_F(ProgramFileFormats, AFolderThatFillsEndsEveryKindOnTheLastWholePing) {
+    constexpr int64_t kCapacity = 1'500'000;
+    auto writing = std::make_shared<std::atomic<size_t>>(0);
+    gate = [writing](size_t bytes) { writing->store(bytes); };
+    refusal = [writing, folder = rec](const std::string& path) {
+        if (path.rfind(folder + "/", 0) != 0) return 0;
+        std::error_code ec;
+        int64_t held = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+            held += static_cast<int64_t>(entry.file_size(ec));
+        return held + static_cast<int64_t>(writing->load()) > kCapacity ? ENOSPC : 0;
+    };
+    start("[Storage]\nRecordDir=" + rec + "\nRecordAtStart=1\nXTFActive=1\nXTFSizeChange=0\nSEGYActive=1\nSegyChange=0\n");
+    ASSERT_TRUE(recordState(StorageStatus::kRecording));
+    const std::string set = program->storage().getStorageControl().currentRecordName;
+    NetworkManager& network = program->network();
+    int64_t now = 0;
+    ASSERT_TRUE(test::waitUntil([&] {
+        if (network.sonarInputBus().queueLength() < 16 && network.displayBus().queueLength() < 16) pinger.step(now += 100);
+        return program->storage().getStorageStatus().recordState == StorageStatus::kRecordError;
+    }, 60'000)) << "the folder fills";
+    EXPECT_EQ(program->storage().getStorageStatus().statusText, "Insufficient Space");
+
+    const OkdPings okd = expectEveryKindHoldsThePingsOfTheOkd(rec + "/" + set);
+    EXPECT_EQ(program->recordedPings().recorded, static_cast<uint64_t>(okd.pings)) << "the count is what the file holds";
+    EXPECT_GT(program->recordedPings().recordError, 0u);
+    for (const auto& end : program->recordingEnds()) {
+        if (end.kind == KindOkd) {
+            EXPECT_EQ(end.ping, okd.last.at(end.subsystem)) << "subsystem " << int{end.subsystem};
+        }
     }
 }
 

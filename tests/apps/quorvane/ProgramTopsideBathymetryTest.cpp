@@ -58,7 +58,9 @@ TEST(ProgramTopsideBathymetry, APeersNumbersOutsideTheirRangesAreNamedAndNotStor
     rig.use(41, "");
     rig.state->loadSettings();
     std::vector<std::string> lines;
-    ProgramTopsideBathymetry topside(*rig.state, [&](const std::string& line) { lines.push_back(line); });
+    net::RefusalLog refusals("quorvane");
+    refusals.setSink([&](const std::string& line) { lines.push_back(line); });
+    ProgramTopsideBathymetry topside(*rig.state, &refusals);
     const BathyParameters inForce = rig.state->getParameters();
 
     BathyParameters remote = inForce;

@@ -16,6 +16,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
+#include <QSize>
 #include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -27,6 +29,8 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "apps/glimmark/GlimmarkProgram.h"
 #include "apps/quorvane/Program.h"
@@ -132,9 +136,13 @@ protected:
         const QRect available = screen->availableGeometry();
         // Where its placement puts it: a window placed before the window manager framed it is
         // placed once more when it is (drawn meanwhile). Without a window manager nothing
-        // frames it.
-        if (check.windowManager())
-            EXPECT_TRUE(waitProcessing([&] { return !ui::framePlacementPending(window); })) << name;
+        // frames it. The placement waits for the frame at most its own time, begun before this
+        // wait: as long again for the event loop to turn on a busy machine.
+        if (check.windowManager()) {
+            EXPECT_TRUE(waitProcessing([&] { return !ui::framePlacementPending(window); },
+                                       2 * ui::kFramePlacementGiveUpMs))
+                << name;
+        }
         QRect f = window.frameGeometry();
         // Qt may go on reading a frame the window manager has drawn as none (margins read before
         // the frame came): such a window is judged with the frame every framed window gets, the
@@ -159,6 +167,23 @@ protected:
         // above the other windows instead, as the window manager stacks them.
         const bool glimmark = std::string_view(window.metaObject()->className()).starts_with("qv::glimmark::");
         if (glimmark && check.windowManager()) expectReadoutsSeenWhole(*frame, name);
+        // A window of Quorvane's own that has to lie over a readout stands above it: the readout
+        // hides none of it.
+        if (!glimmark && check.windowManager() && !window.inherits("qv::FloatingReadoutWindow")) {
+            std::string hidden;
+            const bool whole = waitProcessing(
+                [&] {
+                    check.sync();
+                    const QRegion coveredPart = check.coveredPart(window);
+                    hidden.clear();
+                    for (const auto& [what, r] : w.rather)
+                        if (what.starts_with("readout") && !coveredPart.intersected(r).isEmpty())
+                            hidden += (hidden.empty() ? "" : ", ") + what + " " + text(r);
+                    return hidden.empty();
+                },
+                5'000);
+            EXPECT_TRUE(whole) << name << " " << text(f) << " lies under " << hidden;
+        }
         std::string covered;
         for (const auto& [what, r] : w.rather)
             if (f.intersects(r) && !(glimmark && what.starts_with("readout")))
@@ -357,7 +382,11 @@ protected:
             }
             if (!row) continue;
             ++windows;
-            // Open already (start-up reopened it): closed first, so the walk opens it.
+            // Open already (start-up reopened it): closed first, so the walk opens it. A readout
+            // start-up showed has the size of one the operator opens (its text whole).
+            std::optional<QSize> atStartUp;
+            if (c.rule == WindowCommandRule::Readout && frame.children().isOpen(*row, argument))
+                atStartUp = frame.children().window(*row, argument)->size();
             if (frame.children().isOpen(*row, argument)) {
                 ASSERT_TRUE(frame.triggerCommand(c.id));
                 ASSERT_TRUE(waitProcessing([&] { return !frame.children().isOpen(*row, argument); })) << c.id;
@@ -370,6 +399,10 @@ protected:
                 ui::ChildWindow* window = frame.children().window(*row, argument);
                 ASSERT_NE(window, nullptr) << name;
                 expectDrawn(*window, name + " \"" + window->windowTitle().toStdString() + "\"");
+                if (atStartUp) {
+                    EXPECT_GE(atStartUp->height(), window->height())
+                        << name << ": shown at start-up " << atStartUp->height() << " high, its text cut";
+                }
                 ASSERT_TRUE(frame.triggerCommand(c.id)) << name;
                 ASSERT_TRUE(waitProcessing([&] { return !frame.children().isOpen(*row, argument); })) << name;
             }
@@ -432,6 +465,71 @@ protected:
         }
     }
 
+    // Windows of one family opened together (the image capture windows of the channels, the
+    // connection and the diagnostic information) each stand at a place of their own.
+    void expectOpenedTogetherApart(Program& program) {
+        CMainFrame& frame = *program.mainFrame();
+        const WindowChoice choice{.systemType = program.app().systemType.load(),
+                                  .expandedSerialOptions = program.general().ExpandedSerialOptions.load() == 1};
+        const std::vector<int> ids = frame.commands().idsWithActions();
+        std::vector<std::pair<int, QPointer<QWidget>>> opened;
+        for (const WindowCommand& c : windowCommands()) {
+            if (!std::binary_search(ids.begin(), ids.end(), c.id)) continue;
+            std::optional<ChildRow> row;
+            int argument = 0;
+            if (c.rule == WindowCommandRule::ImageCapture) {
+                row = ChildRow::ConfigImageCapture;
+                argument = c.argument;
+            } else if (c.id == cmd::kConnectionInformation) {
+                row = c.row(choice);
+            } else if (c.rule == WindowCommandRule::Plugged) {
+                row = program.general().HalvernPort.load() != 0 ? ChildRow::DiagnosticInfoHalvern
+                                                                : ChildRow::DiagnosticInfoSonar;
+            }
+            if (!row) continue;
+            ASSERT_TRUE(frame.triggerCommand(c.id)) << c.id;
+            ui::ChildWindow* window = frame.children().window(*row, argument);
+            ASSERT_NE(window, nullptr) << c.id;
+            expectDrawn(*window, "opened together: \"" + window->windowTitle().toStdString() + "\"");
+            opened.emplace_back(c.id, window);
+        }
+        ASSERT_GE(opened.size(), 3u);
+        for (size_t i = 0; i < opened.size(); ++i)
+            for (size_t j = i + 1; j < opened.size(); ++j) {
+                const QWidget* a = opened[i].second;
+                const QWidget* b = opened[j].second;
+                ASSERT_TRUE(a && b);
+                EXPECT_NE(a->frameGeometry().topLeft(), b->frameGeometry().topLeft())
+                    << a->windowTitle().toStdString() << " " << text(a->frameGeometry()) << " stacked on "
+                    << b->windowTitle().toStdString() << " " << text(b->frameGeometry());
+            }
+        for (const auto& [id, window] : opened) ASSERT_TRUE(frame.triggerCommand(id)) << id;
+    }
+
+    // A dialog that grows by itself (a refusal word widens it) keeps the place it had under the
+    // pointer, grown where there is room.
+    void expectGrownInPlace(Program& program) {
+        CMainFrame& frame = *program.mainFrame();
+        const std::optional<ChildRow> row =
+            windowRowFor(cmd::kDisplayConfiguration, WindowChoice{program.app().systemType.load(), false});
+        ASSERT_TRUE(row.has_value());
+        ASSERT_TRUE(frame.triggerCommand(cmd::kDisplayConfiguration));
+        QWidget* window = frame.children().window(*row);
+        ASSERT_NE(window, nullptr);
+        expectDrawn(*window, "Configure Displays");
+        const QRect before = window->frameGeometry();
+        QCursor::setPos(before.center());
+        window->resize(window->width() + 100, window->height());
+        ASSERT_TRUE(waitProcessing([&] {
+            return !ui::framePlacementPending(*window) && window->frameGeometry().width() > before.width();
+        }));
+        const QRect grown = window->frameGeometry();
+        EXPECT_TRUE(grown.contains(before)) << "Configure Displays " << text(before) << " grown to " << text(grown)
+                                            << ": moved from under the pointer";
+        expectPlacedClear(*window, "Configure Displays grown");
+        ASSERT_TRUE(frame.triggerCommand(cmd::kDisplayConfiguration));
+    }
+
     void expectQuorvaneDrawn(Program& program) {
         watchedProgram_ = &program;
         const std::string name = "quorvane type " + std::to_string(systemTypeNumber(program.app().systemType.load()));
@@ -440,6 +538,8 @@ protected:
         expectToolTipDrawn(*program.mainFrame(), name);
         expectMenusDrawn(*program.mainFrame(), name);
         expectWindowCommandsDrawn(program);
+        expectOpenedTogetherApart(program);
+        expectGrownInPlace(program);
     }
 
     test::ScreenCheck check;

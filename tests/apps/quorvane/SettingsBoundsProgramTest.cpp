@@ -1,5 +1,5 @@
 // Numbers from a settings file no operator wrote (2^31, 1e30, nan, inf in every numeric key of
-// the sonar, display and storage sections) in the whole program, in-process under the
+// the sonar, display and storage sections, and text that reads as no number) in the whole program, in-process under the
 // sanitizers, on the types whose windows turn those values into whole numbers: the program
 // starts, its status bar and toolbar run their ticks, every window opens and ends with "Done",
 // and the program exits. A key with a range holds the bounded value, and the operator is told
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "display/window/DisplayWindowAssembly.h"
 #include "recording/hardcopy/PrinterSettings.h"
 #include "core/sonarif/SonarIF.h"
+#include "display/store/DisplayChannelSettings.h"
 #include "display/store/DisplaySettings.h"
 #include "tests/apps/quorvane/SettingsBoundsFixture.h"
 
@@ -66,8 +68,8 @@ std::string everyKeyAt(const std::string& value) {
 struct Case {
     int systemType;
     const char* value;
-    int64_t asInt;   // what the "%i" reading makes of it (none: the key's default)
-    float asFloat;   // what the float reading makes of it (no finite number: 0)
+    std::optional<int64_t> asInt;  // what the "%i" reading makes of it (none: no number, the key's default)
+    std::optional<float> asFloat;  // what the float reading makes of it (none: no finite float, the default)
 };
 
 std::string caseName(const testing::TestParamInfo<Case>& info) {
@@ -85,20 +87,22 @@ TEST_P(EveryKeyAt, StartsShowsEveryWindowAndHoldsTheBoundedValues) {
     ASSERT_NE(frame, nullptr);
     openEveryWindow(*frame);
 
-    // The keys with a range hold the bounded value, and the operator was told of each key
-    // whose value lay outside.
-    auto clamped = [&](float lo, float hi) { return std::clamp(c.asFloat, lo, hi); };
-    auto outside = [&](float lo, float hi) { return c.asFloat < lo || c.asFloat > hi; };
-    EXPECT_EQ(told("Sonar", "NumSonars"), c.asInt < 0 || c.asInt > kSonarSlotCount);
+    // The keys with a range hold the bounded value (text that is no number: the default), and
+    // the operator was told of each key whose value lay outside.
+    auto clamped = [&](float lo, float hi, float byDefault) {
+        return c.asFloat ? std::clamp(*c.asFloat, lo, hi) : byDefault;
+    };
+    auto outside = [&](float lo, float hi) { return !c.asFloat || *c.asFloat < lo || *c.asFloat > hi; };
+    EXPECT_EQ(told("Sonar", "NumSonars"), !c.asInt || *c.asInt < 0 || *c.asInt > kSonarSlotCount);
     EXPECT_FLOAT_EQ(program_->sonar()->getSubsystemConfig(0).PingRate, 6.0f) << "outside 0.1..50: the default";
     EXPECT_TRUE(told("SBSonar0", "PingRate"));
     const DisplayChannelSettings subBottom = program_->displaySettings().getChannel(0);
     const DisplayChannelSettings sideScan = program_->displaySettings().getChannel(2);
-    EXPECT_FLOAT_EQ(subBottom.TrackThreshold, clamped(-18.0f, -8.0f));
+    EXPECT_FLOAT_EQ(subBottom.TrackThreshold, clamped(-18.0f, -8.0f, DisplayChannelSettings::kDbThresholdDefault));
     EXPECT_EQ(told("DisplayProcessing0", "TrackThreshold"), outside(-18.0f, -8.0f));
-    EXPECT_FLOAT_EQ(sideScan.TrackThreshold, clamped(0.0f, 100.0f));
+    EXPECT_FLOAT_EQ(sideScan.TrackThreshold, clamped(0.0f, 100.0f, DisplayChannelSettings::kPercentThresholdDefault));
     EXPECT_EQ(told("DisplayProcessing2", "TrackThreshold"), outside(0.0f, 100.0f));
-    EXPECT_FLOAT_EQ(program_->storage().getStorageControl().segyHeaveMaxMeters, clamped(1.0f, 10.0f));
+    EXPECT_FLOAT_EQ(program_->storage().getStorageControl().segyHeaveMaxMeters, clamped(1.0f, 10.0f, 3.0f));
     EXPECT_TRUE(told("Storage", "segyHeaveMaxMeters"));
 
     program_->exit(startup::ExitKind::DontSaveSettings);
@@ -193,8 +197,10 @@ INSTANTIATE_TEST_SUITE_P(
             {0, "-2147483648", -2147483648LL, -2147483648.0f},
             {0, "1e30", 1, 1e30f},
             {0, "-1e30", -1, -1e30f},
-            {0, "nan", 4, 0.0f},
-            {0, "inf", 4, 0.0f},
+            {0, "nan", std::nullopt, std::nullopt},
+            {0, "inf", std::nullopt, std::nullopt},
+            {0, "1e999", 1, std::nullopt},
+            {0, "4294967296", std::nullopt, 4294967296.0f},
         };
         for (int type : {18, 1}) {
             for (Case value : values) {

@@ -16,6 +16,7 @@
 
 #include "apps/quorvane/Program.h"
 #include "common/messages/MessageTypes.h"
+#include "common/settings/IniStore.h"
 #include "core/sonarif/SonarIF.h"
 #include "dialogs/sonar/SonarConfigSelection.h"
 #include "dialogs/sonar/SonarHeaveInversion.h"
@@ -129,7 +130,13 @@ TEST_F(SonarDialogsProgramTest, SurveyModeSwitchPortsAndHeaveReachTheSonar) {
     // The operator picks the other mode and confirms with "Switch Survey Mode".
     sonar.clearReceived();
     std::string confirmText;
+    // While the operator reads the confirmation, a settings write reaches the disk at once: the
+    // handler's settings pass does not hold it in memory until the answer.
+    const std::string probe = tmp.file("probe.ini");
+    std::string probeOnDisk;
     runner.answer([&](QDialog& dialog) {
+        settings::IniStore::global().write(probe, "Probe", "Written", "1");
+        probeOnDisk = test::TempDir::read(probe);
         confirmText = dialog.findChild<QWidget*>("1899")->property("text").toString().toStdString();
         auto* button = dialog.findChild<QAbstractButton*>("1033");
         EXPECT_EQ(button->text(), "Switch Survey Mode");
@@ -142,6 +149,7 @@ TEST_F(SonarDialogsProgramTest, SurveyModeSwitchPortsAndHeaveReachTheSonar) {
     emit combo->activated(1);
     EXPECT_EQ(runner.titles(), std::vector<std::string>{"Configure Survey Mode"});
     EXPECT_EQ(confirmText.rfind("Changing Survey Mode will cause Sonar to restart", 0), 0u);
+    EXPECT_NE(probeOnDisk.find("Written=1"), std::string::npos) << "held in memory while the confirmation was open";
     ASSERT_TRUE(waitProcessing([&] { return sonar.model().activeArrayChoice() == 1; }));
     // Every slot's ping-off came before the selection.
     std::set<int> stopped;

@@ -1,5 +1,6 @@
 // What the program stores it reads back unchanged and without a word: on each system type, every
-// value box and slider of every control-bar page and every dialog the type opens is set to one
+// value box and slider of every control-bar page and every dialog the type opens, and every value
+// box of the main window's toolbars, is set to one
 // end of its range (an entry beyond it, bounded by the control's own rule, and then a step of
 // its spin button further out), the program saves and starts again on what it saved, and no
 // "Settings" message is shown and every control shows what it showed before. Then the same for
@@ -22,18 +23,24 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/settings/NumericKeys.h"
+#include "core/sonar/SubsystemConfig.h"
+#include "core/sonarif/SonarIF.h"
 #include "display/window/ControlPage.h"
 #include "mainframe/MenuTable.h"
+#include "mainframe/QuickControls.h"
 #include "mainframe/WindowCommandTable.h"
 #include "display/window/ControlPageId.h"
 #include "display/window/DisplayWindow.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "pages/ControlBarPageWidget.h"
 #include "pages/DiskPageWidget.h"
+#include "tests/support/MainFrameProbe.h"
 #include "tests/apps/quorvane/SettingsBoundsFixture.h"
+#include "ui/ValueBox.h"
 #include "ui/ModelessConfigDialog.h"
 
 namespace qv {
@@ -308,7 +315,32 @@ protected:
     Shown readAll(CMainFrame& frame) {
         Shown shown;
         eachForm(frame, [&](const std::string& window, ui::FormModel& model, const Widgets&) { read(window, model, shown); });
+        // The toolbars show the values in force by their display rule (a box just committed
+        // prints the entry its own way): everything shown is forgotten and printed again.
+        MainFrameProbe::quickControls(frame).shown() = ToolbarShownValues{};
+        MainFrameProbe::updateOnTick(frame);
+        for (const auto& [id, box] : toolbarBoxes(frame)) shown["toolbar box " + std::to_string(id)] = box->text().toStdString();
         return shown;
+    }
+
+    // The toolbars' value boxes the operator can reach. The frequencies transmit, so that their
+    // toolbars show their boxes (a start loads every slot switched off).
+    std::vector<std::pair<int, ui::ValueBox*>> toolbarBoxes(CMainFrame& frame) {
+        for (int slot : {1, 2}) program_->sonar()->changeSlot(slot, [](SubsystemConfig& c) { c.SonarOn = 1; });
+        MainFrameProbe::updateOnTick(frame);
+        std::vector<std::pair<int, ui::ValueBox*>> boxes;
+        for (const auto& [id, box] : MainFrameProbe::toolbarBoxes(frame))
+            if (box != nullptr && box->isVisibleTo(&frame) && box->isEnabled()) boxes.emplace_back(id, box);
+        return boxes;
+    }
+
+    // Every toolbar box given an entry beyond one end, typed and committed as the operator does.
+    void setToolbarToEnds(CMainFrame& frame, bool top) {
+        for (const auto& [id, box] : toolbarBoxes(frame)) {
+            box->setText(top ? "1e300" : "-1e300");
+            box->setModified(true);
+            box->commit();
+        }
     }
 
     int type_ = 0;
@@ -380,6 +412,7 @@ TEST_P(StoredValuesAtTheEnds, EveryControlAtEitherEndIsReadBackUnchangedAndWitho
     for (const bool top : {false, true}) {
         SCOPED_TRACE(top ? "each control at its upper end" : "each control at its lower end");
         eachForm(*frame, [&](const std::string&, ui::FormModel& model, const Widgets&) { setToEnds(model, top); });
+        setToolbarToEnds(*frame, top);
         const Shown before = readAll(*frame);
         ASSERT_FALSE(before.empty());
         program_->exit(startup::ExitKind::Close);  // saves to the last-used file

@@ -19,6 +19,7 @@
 #include "mainframe/LeastChildWindow.h"
 #include "mainframe/WindowCommandTable.h"
 #include "platform/NativePath.h"
+#include "tests/apps/quorvane/AdmittedTypes.h"
 #include "tests/apps/quorvane/HarbourSurvey.h"
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/FreePort.h"
@@ -111,18 +112,22 @@ protected:
     }
 };
 
-TEST_F(WindowCommandsProgramTest, EveryAdmittedTypesCommandsOpenTheirWindows) {
-    for (int type = 0; type < kSystemTypeCount; ++type) {
-        const AdmissionDecision admission = admitSystemType(SystemType{type});
-        if (type == 62 || !admission.admitted || admission.systemType != SystemType{type}) continue;
-        writeFiles(type);
-        Program program;
-        program.setShutdownWait([](int64_t) {});
-        ASSERT_EQ(program.start({}).result, startup::StartupResult::Run) << "type " << type;
-        checkCommands(program);
-        program.exit(startup::ExitKind::DontSaveSettings);
-    }
+// One admitted type per test: the types are shared out over several tests of this program (its
+// own sharding), each short enough for a busy machine.
+class EveryAdmittedType : public WindowCommandsProgramTest, public testing::WithParamInterface<int> {};
+
+TEST_P(EveryAdmittedType, CommandsOpenTheirWindows) {
+    const int type = GetParam();
+    writeFiles(type);
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run) << "type " << type;
+    checkCommands(program);
+    program.exit(startup::ExitKind::DontSaveSettings);
 }
+
+INSTANTIATE_TEST_SUITE_P(AdmittedTypes, EveryAdmittedType, testing::ValuesIn(test::admittedTypes()),
+                         [](const testing::TestParamInfo<int>& info) { return "type" + std::to_string(info.param); });
 
 // The survey edition runs with a survey; its start dialog is a modal window of the same forms.
 TEST_F(WindowCommandsProgramTest, TheSurveyEditionsCommandsOpenTheirWindows) {

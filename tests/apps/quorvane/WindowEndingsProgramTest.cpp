@@ -33,6 +33,7 @@
 #include "mainframe/CMainFrame.h"
 #include "mainframe/WindowCommandTable.h"
 #include "standins/sonar/SonarStandin.h"
+#include "tests/apps/quorvane/AdmittedTypes.h"
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/MainFrameProbe.h"
@@ -195,17 +196,6 @@ void pressDone(ui::ChildWindow& window) {
         }
     }
     window.accept();
-}
-
-// The admitted types that run as themselves (the survey edition starts with its survey
-// dialogs and is walked by its own tests).
-std::vector<int> admittedTypes() {
-    std::vector<int> types;
-    for (int type = 0; type < kSystemTypeCount; ++type) {
-        const AdmissionDecision admission = admitSystemType(SystemType{type});
-        if (type != 62 && admission.admitted && admission.systemType == SystemType{type}) types.push_back(type);
-    }
-    return types;
 }
 
 class WindowEndingsProgramTest : public test::InFolderTest, public testing::WithParamInterface<int> {
@@ -464,7 +454,7 @@ TEST_P(WindowEndingsProgramTest, EscapeAndTheCloseBoxEndEveryWindowAsItsDoneOrCa
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AdmittedTypes, WindowEndingsProgramTest, testing::ValuesIn(admittedTypes()),
+INSTANTIATE_TEST_SUITE_P(AdmittedTypes, WindowEndingsProgramTest, testing::ValuesIn(test::admittedTypes()),
                          [](const testing::TestParamInfo<int>& info) { return "type" + std::to_string(info.param); });
 
 }  // namespace

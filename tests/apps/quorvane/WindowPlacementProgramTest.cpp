@@ -401,7 +401,14 @@ TEST_F(WindowPlacementProgramTest, AStoredReadoutPositionIsKeptOrBroughtWholeOnt
             EXPECT_EQ(f.topLeft(), c.stored) << name << " kept";
         }
         if (std::string_view(c.expected) == "down") {
-            EXPECT_EQ(f.left(), c.stored.x()) << name << " moved down only";
+            // Straight down where nothing is free; a free place clear of the waterfalls (a
+            // narrow screen's hidden motion-tolerant corner) is better than covering one.
+            if (f.left() != c.stored.x()) {
+                for (const QWidget* waterfall : floatingFrames())
+                    EXPECT_FALSE(f.intersects(waterfall->frameGeometry()))
+                        << name << " moved aside over " << waterfall->windowTitle().toStdString();
+            }
+            EXPECT_GT(f.top(), c.stored.y()) << name << " moved down";
         }
         EXPECT_TRUE(screen.contains(f)) << name << " whole on the screen";
         for (const auto& [part, r] : mainWindowParts(frame)) EXPECT_FALSE(f.intersects(r)) << name << " covers the main window's " << part;

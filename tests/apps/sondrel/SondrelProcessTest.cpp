@@ -172,6 +172,26 @@ TEST_F(SondrelProcess, EveryPingOfTheSyntheticSeafloorGetsItsAltitudeBack) {
     EXPECT_EQ(engine.waitForExit(30'000), 0) << engine.err();
 }
 
+// Quorvane's side across a network: every message on the ping link arrives in three pieces a
+// little apart (its marker, the rest of its header, its body). The engine takes each element
+// message whole: every ping so sent gets its altitude back.
+TEST_F(SondrelProcess, ElementPingsTheNetworkCutsInThreeAreEachTakenWhole) {
+    EngineProcess engine(config);
+    ASSERT_TRUE(allLinksUp()) << engine.err();
+    const uint32_t number = warmUp(engine);
+    peer.setFault(EnginePort::Ping, standin::EnginePeerFault::MessagesInPieces);
+    const uint32_t first = 100;
+    ASSERT_LT(number, first);
+    for (uint32_t p = first; p < first + 3; ++p) sendPing(p);
+    ASSERT_TRUE(waitUntil([&] { return altitudesFrom(first).size() >= 3; }, 60'000)) << engine.err();
+    const auto got = altitudesFrom(first);
+    ASSERT_EQ(got.size(), 3u);
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].sequence(), uint8_t(first + i));
+    EXPECT_EQ(peer.connections(EnginePort::Ping), 1);
+    engine.signal(SIGTERM);
+    EXPECT_EQ(engine.waitForExit(30'000), 0) << engine.err();
+}
+
 // A parameter block no Quorvane sends (no numbers, infinities, 1e30, a negative boxcar length)
 // from whatever is at the other end of the control link: the engine names the fields outside
 // their ranges, keeps the values in force, goes on running and every ping still gets its

@@ -8,12 +8,16 @@
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTest>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bathymetry/state/BathyProcessingState.h"
 #include "bathymetry/ui/BathymetricProcessingConfigurationDialog.h"
 #include "bathymetry/ui/BathymetricProcessingEngineeringConfigurationDialog.h"
+#include "common/engineparams/ParameterBounds.h"
 #include "core/app/COkarn2App.h"
 #include "core/app/SystemTypeTable.h"
 #include "core/settings/BathyBinningSettings.h"
@@ -396,6 +400,38 @@ TEST_F(BathyDialogTest, EngineeringBoxesAndTvgSources) {
     EXPECT_FALSE(enabled(d, e::kManualTvgLimit));
     EXPECT_FALSE(enabled(d, e::kManualTvg));
     EXPECT_EQ(d.manualTvgText, "255") << "the pass reloaded the boxes";
+}
+
+// The bounds of the engine's record that no settings key holds are one each: the engineering
+// dialog's manual altitude box stops where its tip says and where the engine's rows stop, and
+// the processing range's end Quorvane derives stops where the engine's row does.
+TEST_F(BathyDialogTest, TheRecordsBoundsAreOneInTheDialogItsTipAndTheEnginesRows) {
+    Engineering d(services());
+    d.refresh();
+    const double altitudeTop = std::strtod(d.commitBox(e::kManualAltitude, 1e9).c_str(), nullptr);
+    char named[48];
+    std::snprintf(named, sizeof named, "[0.0 - %.1f]", altitudeTop);
+    const std::string tip = d.toolTip(e::kManualAltitude).value_or("");
+    EXPECT_NE(tip.find(named), std::string::npos) << tip;
+    const struct {
+        const char* field;
+        float ProcessingParameterBlock::*member;
+        double top;  // where Quorvane stops
+    } rows[] = {
+        {"manualAltitude", &ProcessingParameterBlock::manualAltitude, altitudeTop},
+        {"maxProcessRange", &ProcessingParameterBlock::maxProcessRange, processingRangeEnd(1e6, 1e6)},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.field);
+        const ProcessingParameterBlock inForce = state.getProcessingBlock();
+        ProcessingParameterBlock block = inForce;
+        block.*r.member = static_cast<float>(r.top);
+        EXPECT_TRUE(holdProcessingBlock(block, inForce).empty()) << "the engine refuses Quorvane's end";
+        block.*r.member = static_cast<float>(r.top + 0.5);
+        const std::vector<OutsideField> outside = holdProcessingBlock(block, inForce);
+        ASSERT_EQ(outside.size(), 1u) << "the engine takes more than Quorvane gives";
+        EXPECT_EQ(outside[0].name, r.field);
+    }
 }
 
 TEST_F(BathyDialogTest, EngineeringListsReplaceWhatTheyDoNotOffer) {

@@ -18,7 +18,6 @@
 
 #include "common/net/FramedMessageReader.h"
 #include "common/net/SocketLog.h"
-#include "common/net/SonarMessageHandler.h"
 
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
@@ -255,8 +254,9 @@ in_addr addressOf(const char* text) {
     return a;
 }
 
-// What a connection reaches: the listener's own address and port, or any address of this
-// computer when the listener is on every address.
+// What a connection reaches: the listener's own address and port, any address of this
+// computer when the listener is on every address, and any listener on the port from 0.0.0.0
+// (a connect to it stays on this computer).
 TEST(OwnListeners, AConnectionReachesAListenerOnItsAddressOrOnEveryAddress) {
     OwnListeners own;
     own.add(addressOf("0.0.0.0"), 1900);
@@ -268,7 +268,8 @@ TEST(OwnListeners, AConnectionReachesAListenerOnItsAddressOrOnEveryAddress) {
     };
     const Case cases[] = {{"127.0.0.1", 1900, true},  {"127.0.0.2", 1900, true},  {"0.0.0.0", 1900, true},
                           {"192.0.2.1", 1900, false}, {"127.0.0.1", 1901, true},  {"127.0.0.2", 1901, false},
-                          {"127.0.0.1", 1902, false}, {"192.0.2.1", 1901, false}};
+                          {"127.0.0.1", 1902, false}, {"192.0.2.1", 1901, false}, {"0.0.0.0", 1901, true},
+                          {"0.0.0.0", 1902, false}};
     for (const Case& c : cases) EXPECT_EQ(own.reaches(addressOf(c.address), c.port), c.reaches) << c.address << ":" << c.port;
     own.remove(addressOf("0.0.0.0"), 1900);
     EXPECT_FALSE(own.reaches(addressOf("127.0.0.1"), 1900));
@@ -380,10 +381,11 @@ private:
     std::vector<int> fillers_;
 };
 
-// A link named with 0.0.0.0 reaches a listener of its program on 127.0.0.1 that the name alone
-// does not show. A connect still in its handshake is no connection: the peer is checked once
-// it completes, the link is refused with one line, and it tries again only after the retry
-// time (program clock), then without connecting while that listener is the program's.
+// A link named with 0.0.0.0 reaches a listener on 127.0.0.1 that becomes its program's while
+// the connect is in its handshake. A connect still in its handshake is no connection: the
+// peer is checked once it completes, the link is refused with one line, and it tries again
+// only after the retry time (program clock), then without connecting while that listener is
+// the program's.
 TEST(OwnListeners, AConnectInItsHandshakeIsCheckedOnceItCompletes) {
     test::FakeClock clock;
     test::ScopedClock useClock(clock);
@@ -391,7 +393,6 @@ TEST(OwnListeners, AConnectInItsHandshakeIsCheckedOnceItCompletes) {
     FullListener listener;
     ASSERT_TRUE(listener.full());
     OwnListeners own;
-    own.add(addressOf("127.0.0.1"), listener.port());
     auto client = makeSocket(ESocket::kModeClient, listener.port());
     client->setHost("0.0.0.0");
     client->setOwnListeners(&own, "test: link");
@@ -401,6 +402,7 @@ TEST(OwnListeners, AConnectInItsHandshakeIsCheckedOnceItCompletes) {
     client->open();
     everConnected = client->hasConnection();
     EXPECT_FALSE(everConnected) << "a connect in its handshake taken as connected";
+    own.add(addressOf("127.0.0.1"), listener.port());
     // The queue drained, the handshake completes at the next try of its first packet.
     listener.drain();
     bool reached = false;
@@ -501,19 +503,13 @@ TEST(ESocketRefusals, WhatAPortTurnsAwayIsSaidOncePerKindNamingThePeer) {
         {"a body cut by a close", "a cut message", cutBody, true},
         {"a header cut by a close", "a cut message", cutHeader, true},
     };
-    // Both readers of framed messages: the link threads' function and the buffering reader.
+    // The reader of framed messages every link reads through.
     FramedMessageReader framed(4096);
     struct Reader {
         const char* name;
         std::function<int(ESocket&)> readOne;
         std::function<void()> reset;
     } readers[] = {
-        {"getSonarMessage",
-         [](ESocket& server) {
-             std::vector<uint8_t> buffer(4096);
-             return getSonarMessage(&server, buffer.data(), static_cast<int>(buffer.size()));
-         },
-         [] {}},
         {"FramedMessageReader", [&](ESocket& server) { return framed.read(server); }, [&] { framed.reset(); }},
     };
     // A peer sends the row's bytes; the server reads until they are used up (a message, nothing
@@ -554,6 +550,33 @@ TEST(ESocketRefusals, WhatAPortTurnsAwayIsSaidOncePerKindNamingThePeer) {
             EXPECT_EQ(testing::internal::GetCapturedStderr(), said + third + " (1 more since the last line)\n");
         }
     }
+}
+
+// What the reader kept of a connection that ended never joins the next one's bytes: a newcomer
+// that takes a one-client port over while a message is half read starts clean.
+TEST(ESocketFramedReader, ANewConnectionStartsWithNothingKept) {
+    test::FakeClock clock;  // no time passes for the reader: nothing is given up on
+    test::ScopedClock useClock(clock);
+    auto server = makeServer();
+    FramedMessageReader framed(4096);
+    RawPeer first(server->localPort());
+    ASSERT_TRUE(accepts(*server));
+    std::vector<uint8_t> cut = headerBytes(100);
+    cut.resize(30, 0x20);
+    first.send(cut);
+    ASSERT_EQ(server->waitReadable(10'000), 1);
+    EXPECT_EQ(framed.read(*server), 0);
+    EXPECT_TRUE(framed.midMessage());
+    RawPeer second(server->localPort());
+    EXPECT_TRUE(waitUntil([&] { return server->checkConnection() == 1; }));
+    ASSERT_TRUE(accepts(*server));
+    std::vector<uint8_t> whole = headerBytes(4);
+    whole.resize(20, 0x33);
+    second.send(whole);
+    int n = 0;
+    EXPECT_TRUE(waitUntil([&] { return (n = framed.read(*server)) != 0; }));
+    ASSERT_EQ(n, 20);
+    EXPECT_EQ(std::vector<uint8_t>(framed.message(), framed.message() + n), whole);
 }
 
 // A one-client port that a newcomer takes over from its peer says so, naming the newcomer.

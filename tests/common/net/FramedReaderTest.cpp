@@ -75,22 +75,6 @@ TEST(FramedReader, OversizedMessageFailsAndTheSearchGoesOnInsideIt) {
     EXPECT_EQ(r.message()[16], 0x07);
 }
 
-TEST(FramedReader, BodyThatNeverComesIsTakenAsGarbageOnTheProgramClock) {
-    platform::FakeClock clock;
-    platform::ScopedClock scoped(clock);
-    Bytes header = wire(SonarDataMessage, 1000);
-    header.resize(40);  // a header and part of its body, then a whole small message
-    FramedMessageReader r(4096);
-    r.append(header + wire(KeepAliveMessage, 4));
-    EXPECT_EQ(r.next(), 0);
-    clock.advance(FramedMessageReader::kBodyWaitMs);
-    EXPECT_EQ(r.next(), 0);
-    clock.advance(1);
-    ASSERT_EQ(r.next(), 20);
-    EXPECT_EQ(typeAt(r), KeepAliveMessage);
-    EXPECT_EQ(r.discardedBytes(), 40u);
-}
-
 TEST(FramedReader, MessagesArrivingInPiecesOverASocket) {
     int fds[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);

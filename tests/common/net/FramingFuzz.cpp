@@ -1,5 +1,5 @@
-// Arbitrary bytes from a peer through the framed reader: whatever arrives, the reader must
-// stay inside the caller's buffer and every result must be a whole message, 0 or -1.
+// Arbitrary bytes from a peer through the framed reader reading a socket: whatever arrives,
+// every result must be a whole message within the capacity, 0 or -1.
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "common/messages/SonarMessageHeader.h"
-#include "common/net/SonarMessageHandler.h"
+#include "common/net/FramedMessageReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 60000) return 0;  // stays within one socket buffer
-    // The first byte picks the caller's buffer size, 16..4096.
-    const int bufferSize = 16 + data[0] * 16;
+    // The first byte picks the reader's capacity, 16..4096.
+    const int capacity = 16 + data[0] * 16;
     ++data;
     --size;
     int fds[2];
@@ -25,14 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto socket = qv::net::ESocket::adoptConnection(fds[0]);
     socket->setFailurePauseMs(0);
     socket->setReadCompletionTimeoutMs(0);
-    // The exact size, so a sanitizer sees any byte written past it.
-    std::vector<uint8_t> buffer(static_cast<size_t>(bufferSize));
+    qv::net::FramedMessageReader reader(static_cast<uint32_t>(capacity));
     for (size_t pass = 0; pass <= size; ++pass) {
-        int n = qv::net::getSonarMessage(socket.get(), buffer.data(), bufferSize);
+        int n = reader.read(*socket);
         if (n > 0) {
+            // A copy of the exact length, so a sanitizer sees any read past the message.
+            const std::vector<uint8_t> message(reader.message(), reader.message() + n);
             qv::SonarMessageHeader h;
-            std::memcpy(&h, buffer.data(), sizeof h);
-            if (h.marker != qv::kMessageMarker || n > bufferSize ||
+            std::memcpy(&h, message.data(), sizeof h);
+            if (h.marker != qv::kMessageMarker || n > capacity ||
                 static_cast<uint64_t>(n) != h.bodySize + uint64_t{qv::kMessageHeaderSize}) {
                 std::abort();
             }

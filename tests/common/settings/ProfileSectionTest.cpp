@@ -71,7 +71,7 @@ TEST_F(ProfileSectionTest, NumbersParseAsTheSystemWritesAndHandEditsThem) {
     struct Case {
         const char* text;
         int32_t asInt;         // readInt / readIntOrStore, default -7
-        float asFloat;         // readFloat (0 when unparsable)
+        float asFloat;         // readFloat, default 9
         float asFloatOrStore;  // readFloatOrStore, default 2.5
         uint32_t asHex;        // readHex, default 0xAB
     };
@@ -82,13 +82,16 @@ TEST_F(ProfileSectionTest, NumbersParseAsTheSystemWritesAndHandEditsThem) {
         {"-5", -5, -5.0f, -5.0f, 0xFFFFFFFB},
         {"12abc", 12, 12.0f, 12.0f, 0x12ABC},
         {"1500.25", 1500, 1500.25f, 1500.25f, 0x1500},
-        {"abc", -7, 0.0f, 2.5f, 0xABC},
-        {"xyz", -7, 0.0f, 2.5f, 0xAB},
+        {"abc", -7, 9.0f, 2.5f, 0xABC},
+        {"xyz", -7, 9.0f, 2.5f, 0xAB},
         {"99999999999", -7, 99999999999.0f, 99999999999.0f, 0xAB},
-        {"nan", -7, 0.0f, 2.5f, 0xAB},
-        {"inf", -7, 0.0f, 2.5f, 0xAB},
-        {"1e39", 1, 0.0f, 2.5f, 0x1E39},
-        {"", -7, 0.0f, 2.5f, 0xAB},
+        {"4294967296", -7, 4294967296.0f, 4294967296.0f, 0xAB},
+        {"99999999999999999999999", -7, 1e23f, 1e23f, 0xAB},
+        {"nan", -7, 9.0f, 2.5f, 0xAB},
+        {"inf", -7, 9.0f, 2.5f, 0xAB},
+        {"1e39", 1, 9.0f, 2.5f, 0x1E39},
+        {"1e999", 1, 9.0f, 2.5f, 0x1E999},
+        {"", -7, 9.0f, 2.5f, 0xAB},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -119,7 +122,8 @@ TEST_F(ProfileSectionTest, WritersFormatAndRoundTrip) {
 // A number the program can use only within a range is held to it where it is read, by the
 // key's row of the table of numeric keys: the nearest end or the default, as the row's rule
 // says, and one message per file and key names the file, the key, the value read and the value
-// used. Keys without a row read as they stand.
+// used. Text that reads as no number of the type lies outside every row: the default, told the
+// same way. Keys without a row read as they stand.
 TEST_F(ProfileSectionTest, NumbersAreHeldToTheirRowAndToldOncePerFileAndKey) {
     auto& boxes = platform::MessageBoxService::instance();
     boxes.setRecording(true);
@@ -150,8 +154,12 @@ TEST_F(ProfileSectionTest, NumbersAreHeldToTheirRowAndToldOncePerFileAndKey) {
         {"-2147483648", {1, 4, 1, 6, -2147483648.0f, -2147483648.0f}, {1, 1, 1, 1, 0, 0}},
         {"1e30", {1, 1, 10, 6, 1, 1e30f}, {0, 0, 1, 1, 0, 0}},  // "%i" reads the 1 of it
         {"-1e30", {1, 4, 1, 6, -1, -1e30f}, {1, 1, 1, 1, 0, 0}},
-        {"nan", {5, 4, 1, 6, 5, 0}, {0, 0, 1, 1, 0, 0}},  // no number: the int default, the float 0
-        {"inf", {5, 4, 1, 6, 5, 0}, {0, 0, 1, 1, 0, 0}},
+        {"nan", {5, 4, 3, 6, 5, 6}, {1, 1, 1, 1, 0, 0}},  // no number: the default
+        {"inf", {5, 4, 3, 6, 5, 6}, {1, 1, 1, 1, 0, 0}},
+        {"1e999", {1, 1, 3, 6, 1, 6}, {0, 0, 1, 1, 0, 0}},  // "%i" reads the 1; no float
+        {"4294967296", {5, 4, 10, 6, 5, 4294967296.0f}, {1, 1, 1, 1, 0, 0}},  // no 32-bit integer
+        {"99999999999999999999999", {5, 4, 10, 6, 5, 1e23f}, {1, 1, 1, 1, 0, 0}},
+        {"abc", {5, 4, 3, 6, 5, 6}, {1, 1, 1, 1, 0, 0}},
         {"1000", {1000, 4, 10, 6, 1000, 1000}, {0, 1, 1, 1, 0, 0}},
         {"0", {1, 0, 1, 6, 0, 0}, {1, 0, 1, 1, 0, 0}},
     };
@@ -185,13 +193,37 @@ TEST_F(ProfileSectionTest, NumbersAreHeldToTheirRowAndToldOncePerFileAndKey) {
             profile.setApplicationProfile(path);
         }
     }
-    boxes.clearRecords();
-    IniStore::global().writeWhole(path, "[Storage]\nsegyHeaveMaxMeters=-5\n");
-    EXPECT_FLOAT_EQ(ProfileSection(profile, "Storage").readFloat("segyHeaveMaxMeters", 3.0f), 1.0f);
-    const auto records = boxes.records();
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].text,
-              "The value -5 of [Storage] segyHeaveMaxMeters in " + path + " lies outside 1..10: 1 is used instead.");
+    // The whole message, for a value outside and for text that is no number (an altitude alarm
+    // level of 0 would never sound).
+    const struct {
+        const char* file;
+        const char* section;
+        const char* key;
+        float defaultValue;
+        float used;
+        const char* text;
+    } messages[] = {
+        {"a.ini", "Storage", "segyHeaveMaxMeters=-5", 3.0f, 1.0f,
+         "The value -5 of [Storage] segyHeaveMaxMeters in $ lies outside 1..10: 1 is used instead."},
+        {"b.ini", "Status", "AltitudeWarningLevel=nan", 10.0f, 10.0f,
+         "The value nan of [Status] AltitudeWarningLevel in $ lies outside 0..2000: 10 is used instead."},
+        {"c.ini", "Status", "AltitudeWarningLevel=", 10.0f, 10.0f,
+         "The value \"\" of [Status] AltitudeWarningLevel in $ lies outside 0..2000: 10 is used instead."},
+    };
+    for (const auto& m : messages) {
+        SCOPED_TRACE(m.key);
+        boxes.clearRecords();
+        path = tmp.file(m.file);
+        profile.setApplicationProfile(path);
+        IniStore::global().writeWhole(path, std::string("[") + m.section + "]\n" + m.key + "\n");
+        const std::string key(m.key, std::strchr(m.key, '='));
+        EXPECT_FLOAT_EQ(ProfileSection(profile, m.section).readFloat(key, m.defaultValue), m.used);
+        const auto records = boxes.records();
+        ASSERT_EQ(records.size(), 1u);
+        std::string text = m.text;
+        text.replace(text.find('$'), 1, path);
+        EXPECT_EQ(records[0].text, text);
+    }
     boxes.clearRecords();
 }
 

@@ -1,5 +1,5 @@
 // The default arrangement of Quorvane's windows on screens from the narrow 1024 x 768 to wide
-// ones: every rectangle on the screen, the windows shown at the start apart from each other, and
+// ones: every rectangle on the screen, no two windows on each other, and
 // the part used least (where Glimmark opens) clear of the main window and of every waterfall
 // that transmits (low and high frequency, sub-bottom).
 
@@ -36,7 +36,8 @@ TEST(ScreenArrangement, TheLeastUsedPartCoversNeitherTheMainWindowNorATransmitti
                      {"sub-bottom", a.subBottom},
                      {"low frequency", a.lowFrequency},
                      {"high frequency", a.highFrequency},
-                     {"very high frequency", a.veryHighFrequency}};
+                     {"very high frequency", a.veryHighFrequency},
+                     {"motion tolerant", a.motionTolerant}};
         for (size_t i = 0; i < std::size(shown); ++i) {
             EXPECT_TRUE(within(shown[i].rect, s.width, s.height)) << name << ": " << shown[i].what;
             for (size_t j = i + 1; j < std::size(shown); ++j)

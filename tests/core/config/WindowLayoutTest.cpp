@@ -86,24 +86,24 @@ TEST(WindowLayoutDefaults, MainFrameByLayoutAndOddScreenSizesRoundTowardZero) {
 // On a screen wide enough for the main frame's 1100 pixels and the sub-bottom frame's least 400
 // beside it, the two share the screen's top band; on a narrower one the main frame takes the
 // band, as wide as the screen allows (its toolbars and status lines were cut at four fifths of
-// a 1024-pixel screen), and the sub-bottom frame the bottom-left quarter, beside the low
-// frequency under the very high one.
+// a 1024-pixel screen), and the sub-bottom frame the left half of the bottom-left quarter,
+// beside the low frequency and the motion tolerant frame, under the very high one.
 TEST(WindowLayoutDefaults, TheTopBandFitsANarrowScreen) {
     const struct {
         int width;
         int32_t mainRight;
         LayoutRect subBottom;
     } cases[] = {{1920, 1100, {1100, 0, 1920, 300}}, {1680, 1100, {1100, 0, 1680, 300}},
-                 {1500, 1100, {1100, 0, 1500, 300}}, {1499, 1100, {0, 514, 749, 728}},
-                 {1280, 1100, {0, 514, 640, 728}},   {1024, 1024, {0, 514, 512, 728}},
-                 {800, 800, {0, 514, 400, 728}}};
+                 {1500, 1100, {1100, 0, 1500, 300}}, {1499, 1100, {0, 514, 374, 728}},
+                 {1280, 1100, {0, 514, 320, 728}},   {1024, 1024, {0, 514, 256, 728}},
+                 {800, 800, {0, 514, 200, 728}}};
     for (const auto& c : cases) {
         const LayoutInputs inputs{0, 0, 1, c.width, 768};
         const WindowPlacementRecord main = defaultMainFramePlacement(inputs);
         EXPECT_EQ((LayoutRect{main.left, main.top, main.right, main.bottom}), (LayoutRect{0, 0, c.mainRight, 300})) << c.width;
         EXPECT_EQ(defaultFloatingRect(FloatingFrame::SB0, inputs), c.subBottom) << c.width;
-        // The sub-bottom frame meets none of the side-scan frames a type shows at its start.
-        for (const FloatingFrame f : {FloatingFrame::L, FloatingFrame::H, FloatingFrame::VH}) {
+        // The sub-bottom frame meets none of the side-scan frames.
+        for (const FloatingFrame f : {FloatingFrame::L, FloatingFrame::H, FloatingFrame::VH, FloatingFrame::MT}) {
             const LayoutRect r = defaultFloatingRect(f, inputs);
             const bool apart = r.right <= c.subBottom.left || c.subBottom.right <= r.left || r.bottom <= c.subBottom.top ||
                                c.subBottom.bottom <= r.top;

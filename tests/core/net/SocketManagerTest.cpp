@@ -266,10 +266,11 @@ TEST(SocketManager, ALinkToAPortItsOwnProgramListensOnIsRefused) {
     EXPECT_TRUE(pumpUntil(manager, [&] { return link->connectAttempts() == 3 && link->isConnected() > 0; }));
 }
 
-// Whatever address a link names, where its connection went decides: a connect to 0.0.0.0
+// Whatever address a link names, it never reaches its own program: a connect to 0.0.0.0
 // reaches a listener on 127.0.0.1 as one on every address. Both kinds of client (the sonar
 // links' socket manager and the socket of the other links) refuse a listener of their own
-// program, say so naming the address as given, and never count as connected.
+// program without connecting to it, say so naming the address as given, and never count as
+// connected.
 TEST(OwnLinks, NoClientConnectsToItsOwnProgramWhateverAddressItNames) {
     enum class Client { SonarLink, LinkSocket };
     struct Case {
@@ -328,6 +329,8 @@ TEST(OwnLinks, NoClientConnectsToItsOwnProgramWhateverAddressItNames) {
             }
         }
         EXPECT_EQ(testing::internal::GetCapturedStderr(), refused);
+        // Refused before it connects: a one-client port would take it in its peer's place.
+        EXPECT_EQ(listener.isConnectionPending(), 0);
         listener.close(true);
     }
 }

@@ -21,8 +21,11 @@ namespace qv {
 namespace {
 
 struct Delivered {
-    void operator()(int lengthPlusOne, const char* data) {
+    void operator()(int lengthPlusOne, const char* data, const sockaddr_in& from) {
         std::lock_guard lock(mutex);
+        char address[INET_ADDRSTRLEN] = "?";
+        ::inet_ntop(AF_INET, &from.sin_addr, address, sizeof address);
+        senders.push_back(std::string(address) + ":" + std::to_string(ntohs(from.sin_port)));
         lengths.push_back(lengthPlusOne);
         // The byte after the datagram must be the NUL the receiver promises.
         terminated.push_back(data[lengthPlusOne - 1] == '\0');
@@ -36,6 +39,7 @@ struct Delivered {
     std::vector<int> lengths;
     std::vector<bool> terminated;
     std::vector<std::string> texts;
+    std::vector<std::string> senders;
 };
 
 bool receiving(const UdpReceiver& r) {
@@ -45,7 +49,7 @@ bool receiving(const UdpReceiver& r) {
 
 TEST(UdpReceiverTest, DeliversEachDatagramNulTerminatedAndCutsTheLongOnes) {
     Delivered delivered;
-    UdpReceiver receiver("0.0.0.0", 0, false, [&](int n, const char* d) { delivered(n, d); });
+    UdpReceiver receiver("0.0.0.0", 0, false, [&](int n, const char* d, const sockaddr_in& from) { delivered(n, d, from); });
     ASSERT_TRUE(receiving(receiver));
     test::UdpSender sender;
     ASSERT_TRUE(sender.send("hello", receiver.boundPort()));
@@ -57,6 +61,9 @@ TEST(UdpReceiverTest, DeliversEachDatagramNulTerminatedAndCutsTheLongOnes) {
     EXPECT_EQ(delivered.texts[0], "hello");
     EXPECT_EQ(delivered.texts[2], std::string(UdpReceiver::kMaxDatagram, 'x'));
     EXPECT_EQ(delivered.terminated, (std::vector<bool>{true, true, true}));
+    // Each with its sender, for the line about a datagram the owner does not read.
+    const std::string from = "127.0.0.1:" + std::to_string(sender.localPort());
+    EXPECT_EQ(delivered.senders, (std::vector<std::string>{from, from, from}));
 }
 
 TEST(UdpReceiverTest, BindsTheAddressItsSettingNames) {
@@ -80,7 +87,7 @@ TEST(UdpReceiverTest, BindsTheAddressItsSettingNames) {
 }
 
 TEST(UdpReceiverTest, RefusesAMissingAddressOrFunction) {
-    EXPECT_THROW(UdpReceiver("", 0, false, [](int, const char*) {}), std::invalid_argument);
+    EXPECT_THROW(UdpReceiver("", 0, false, [](int, const char*, const sockaddr_in&) {}), std::invalid_argument);
     EXPECT_THROW(UdpReceiver("0.0.0.0", 0, false, nullptr), std::invalid_argument);
 }
 
@@ -92,7 +99,7 @@ TEST(UdpReceiverTest, AnAddressThatDoesNotResolveEndsTheThreadAndSaysWhy) {
         std::lock_guard lock(mutex);
         reason = r;
     };
-    UdpReceiver receiver("no-such-host.invalid", 0, true, [](int, const char*) {}, options);
+    UdpReceiver receiver("no-such-host.invalid", 0, true, [](int, const char*, const sockaddr_in&) {}, options);
     ASSERT_TRUE(test::waitUntil([&] { return receiver.state() == UdpReceiver::State::Failed; }));
     std::lock_guard lock(mutex);
     EXPECT_NE(reason.find("no-such-host.invalid"), std::string::npos) << reason;
@@ -100,8 +107,8 @@ TEST(UdpReceiverTest, AnAddressThatDoesNotResolveEndsTheThreadAndSaysWhy) {
 
 TEST(UdpReceiverTest, AFunctionThatThrowsDoesNotEndTheReceiver) {
     Delivered delivered;
-    UdpReceiver receiver("0.0.0.0", 0, false, [&](int n, const char* d) {
-        delivered(n, d);
+    UdpReceiver receiver("0.0.0.0", 0, false, [&](int n, const char* d, const sockaddr_in& from) {
+        delivered(n, d, from);
         throw std::runtime_error("observer fault");
     });
     ASSERT_TRUE(receiving(receiver));
@@ -115,7 +122,7 @@ TEST(UdpReceiverTest, AFunctionThatThrowsDoesNotEndTheReceiver) {
 // Destruction while nothing arrives wakes the thread at once (the deadline of the test
 // harness is the only bound: no datagram ever comes).
 TEST(UdpReceiverTest, StopsWhileIdle) {
-    auto receiver = std::make_unique<UdpReceiver>("0.0.0.0", 0, false, [](int, const char*) {});
+    auto receiver = std::make_unique<UdpReceiver>("0.0.0.0", 0, false, [](int, const char*, const sockaddr_in&) {});
     ASSERT_TRUE(receiving(*receiver));
     receiver.reset();
 }

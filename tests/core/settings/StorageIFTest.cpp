@@ -136,6 +136,26 @@ TEST_F(StorageIFTest, SystemTypeSelectsXtfAndSegyKinds) {
     }
 }
 
+// Switching XTF on or off gives a model the XTF kinds a load with "XTFActive" 1 or 0 gives it
+// (kind 4 goes with the SEG-Y switch): a survey start or the record dialog never takes away
+// a file the model records, such as the sub-bottom's plain ".xtf".
+TEST_F(StorageIFTest, LoadingAndTheSwitchGiveAModelTheSameXtfKinds) {
+    const int xtfKinds[] = {KindXtf, KindXtfLow, KindXtfHigh, KindXtfVeryHigh};
+    for (const int type : {75, 72, 57, 48, 5, 12, 0, 66, 6, 55, 8}) {
+        for (const bool on : {true, false}) {
+            setKey("XTFActive", on ? "1" : "0");
+            useSystem(type);
+            const StorageControl load = loaded();
+            StorageControl switched;
+            switched.kindActive.fill(on ? 0 : 1);
+            switched.kindActive[KindXtfVeryHigh] = 0;  // as a load leaves it where the model has none
+            switched.setXtfActiveForSystemType(on, SystemType{type});
+            for (const int kind : xtfKinds)
+                EXPECT_EQ(switched.kindActive[kind], load.kindActive[kind]) << "type " << type << " on " << on << " kind " << kind;
+        }
+    }
+}
+
 TEST_F(StorageIFTest, XtfActiveAlwaysOverridesTheSwitch) {
     useSystem(12);
     setKey("XTFActive", "0");
@@ -244,6 +264,36 @@ TEST_F(StorageIFTest, IsPlaybackFollowsCommandAndFlag) {
     EXPECT_FALSE(storage.isPlayback());
 }
 
+// A recorder error stops the record command as the report arrives, through either way the
+// recorder publishes, with no window involved; other reports leave a recording on.
+TEST_F(StorageIFTest, ARecorderErrorStopsTheRecordCommandAsItIsReported) {
+    struct Row {
+        const char* what;
+        int32_t recordState;
+        bool whole;  // published whole (setStorageStatus) or by fields (modifyStatus)
+        int32_t want;
+    };
+    const Row rows[] = {
+        {"error, whole", StorageStatus::kRecordError, true, RecordCommandStop},
+        {"error, by fields", StorageStatus::kRecordError, false, RecordCommandStop},
+        {"recording", StorageStatus::kRecording, false, RecordCommandRecord},
+        {"stopped", StorageStatus::kRecordStopped, true, RecordCommandRecord},
+    };
+    for (const Row& r : rows) {
+        storage.modifyControl([](StorageControl& c) { c.setRecordCommand(true, false, 0); });
+        ASSERT_EQ(storage.getStorageControl().recordCommand, RecordCommandRecord) << r.what;
+        if (r.whole) {
+            StorageStatus status = storage.getStorageStatus();
+            status.recordState = r.recordState;
+            storage.setStorageStatus(status);
+        } else {
+            storage.modifyStatus([&](StorageStatus& status) { status.recordState = r.recordState; });
+        }
+        EXPECT_EQ(storage.getStorageControl().recordCommand, r.want) << r.what;
+        storage.modifyStatus([](StorageStatus& status) { status.recordState = StorageStatus::kRecordStopped; });
+    }
+}
+
 // The first reader loads the section; a change made meanwhile on another thread is never
 // overwritten by that load (every increment below survives), and the load is counted once.
 TEST_F(StorageIFTest, TheFirstReadLoadsOnceAndNeverOverwritesAChangeMadeMeanwhile) {
@@ -308,6 +358,8 @@ TEST(StorageControlTest, XtfSwitchFollowsTheSystemType) {
     const Case cases[] = {
         {66, false, true, true, true}, {12, true, false, false, true}, {6, true, true, true, true},
         {43, false, true, true, true}, {55, false, false, false, false}, {8, false, false, false, true},
+        // The sub-bottom's plain file stays on with the rest of the model's kinds.
+        {75, true, true, true, true}, {57, true, true, true, true}, {5, true, false, false, true},
     };
     for (const Case& c : cases) {
         StorageControl s;

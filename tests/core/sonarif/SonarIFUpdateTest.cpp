@@ -209,6 +209,55 @@ TEST_F(SonarIFUpdateTest, AutomaticTriggeringCouplesTheOtherSlotsToTheTransmitti
 
 // The port correction the controller records on the commandBus worker is applied by the next
 // update, on the thread that runs it (the user-interface tick), and only once.
+// The main window's permission to switch the sub-bottom on: its withdrawal switches slot 0
+// off at the next heartbeat, with no page involved; a sub-bottom switched on again while it
+// stays withdrawn (the toolbar greys its button) is left to the operator.
+TEST_F(SonarIFUpdateTest, AWithdrawnSubBottomPermissionSwitchesSlotZeroOff) {
+    std::atomic<bool> allowed{true};
+    sonar->setSubBottomTransmitPermission([&] { return allowed.load(); });
+    sonar->changeSlot(0, [](SubsystemConfig& c) { c.SonarOn = 1; });
+    tick();
+    EXPECT_EQ(sonar->getSubsystemConfig(0).SonarOn, 1);
+    allowed.store(false);
+    tick();
+    EXPECT_EQ(sonar->getSubsystemConfig(0).SonarOn, 0);
+    sonar->changeSlot(0, [](SubsystemConfig& c) { c.SonarOn = 1; });
+    tick();
+    EXPECT_EQ(sonar->getSubsystemConfig(0).SonarOn, 1);
+    // Given back and withdrawn again: off again.
+    allowed.store(true);
+    tick();
+    allowed.store(false);
+    tick();
+    EXPECT_EQ(sonar->getSubsystemConfig(0).SonarOn, 0);
+}
+
+// The dual-frequency sonar keeps both frequencies in the survey mode of its mode slot: a mode
+// the other slot got elsewhere is brought back at the next heartbeat, with no page involved.
+TEST_F(SonarIFUpdateTest, TheDualFrequencySonarKeepsBothSlotsInTheModeSlotsMode) {
+    struct Row {
+        int type;
+        int32_t modeSlotReselect;
+        bool restored;
+    };
+    for (const Row& r : {Row{22, 0, true}, Row{22, -1, false}, Row{20, 0, false}}) {
+        setType(r.type);
+        sonar->changeSlots([&](SonarAccess::SlotRecords& slots) {
+            slots[2].AutoPulseLimit = 3;
+            slots[2].PulseMode = 1;
+            slots[2].PulseReselect = r.modeSlotReselect;
+            slots[1].AutoPulseLimit = 1;
+            slots[1].PulseMode = 0;
+            return 0b110u;
+        });
+        tick();
+        const SubsystemConfig other = sonar->getSubsystemConfig(1);
+        EXPECT_EQ(other.AutoPulseLimit, r.restored ? 3 : 1) << r.type << " " << r.modeSlotReselect;
+        EXPECT_EQ(other.PulseMode, r.restored ? 1 : 0) << r.type << " " << r.modeSlotReselect;
+        EXPECT_EQ(sonar->getSubsystemConfig(2).PulseMode, 1) << "the mode slot is left as it is";
+    }
+}
+
 TEST_F(SonarIFUpdateTest, APortCorrectionGoesToTheNetworkSettingsOnTheNextUpdate) {
     std::vector<SonarPortCorrection> applied;
     SonarIFDeps deps{sink, app, general, [this] { return transitions.load(); }};

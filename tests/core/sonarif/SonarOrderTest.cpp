@@ -3,7 +3,9 @@
 // (the switch-off before the array), the SAS page's pulse choice (the pulse before the
 // calibration record asked for again), the two-frequency calibration window (a frequency
 // switched before it is selected, both off before "calibration done") and the embedded
-// link's pulse power (this program's value before the peer's). Each runs with the program's
+// link's pulse power (this program's value before the peer's), and the windows handed the
+// sonar's door (Trigger, External Device Controls, Advanced Sonar Controls: a change made
+// through the window, then a command posted through the door the program hands it). Each runs with the program's
 // own pieces against the sonar stand-in, the facade's send left to wait as it waits in the
 // program (its wake runs on the user-interface thread once the writer returned), and the
 // test compares the order in which the sonar received the two commands.
@@ -19,9 +21,14 @@
 #include "common/messages/MessageTypes.h"
 #include "core/app/FrameTraits.h"
 #include "core/sonar/MultiPulseController.h"
-#include "core/sonarif/SonarCommandsAfterChanges.h"
+#include "core/links/DiagInterface.h"
+#include "core/sonar/SonarCommandsAfterChanges.h"
 #include "dialogs/calibration/MultiPulseCalibrationLink.h"
 #include "dialogs/calibration/PulseCalibration.h"
+#include "dialogs/sonar/AdvancedSonarControls.h"
+#include "dialogs/sonar/ExternalDeviceControls.h"
+#include "dialogs/sonar/SonarDialogServices.h"
+#include "dialogs/sonar/TriggerConfiguration.h"
 #include "dialogs/sonar/SonarConfigSelection.h"
 #include "dialogs/sonar/SonarOptionsOfProgram.h"
 #include "display/sysinfo/SystemInfoStore.h"
@@ -72,7 +79,7 @@ protected:
     bool drain() {
         facade().heartbeat();
         const size_t markers = stack.sonarReceived(ExtendedStatusMessage, TopsideStack::kMarkerSubsystem);
-        stack.commands->postSonarCommand(ExtendedStatusMessage, CommandGet, TopsideStack::kMarkerSubsystem, 0, {});
+        stack.network->postSonarCommand({}, ExtendedStatusMessage, 0, CommandGet, TopsideStack::kMarkerSubsystem);
         return waitUntil(
             [&] { return stack.sonarReceived(ExtendedStatusMessage, TopsideStack::kMarkerSubsystem) > markers; });
     }
@@ -84,8 +91,19 @@ protected:
     std::unique_ptr<TopsidePeer> peer;
     SystemInfoStore systemInfo{nullptr, nullptr};
     SonarOptionsOfProgram sonarOptions{facade(), *stack.network, systemInfo};
-    SonarCommandsAfterChanges calibrationCommands{facade(), *stack.commands};
-    MultiPulseController multiPulse{stack.network->commandBus(), calibrationCommands, stack.app()};
+    MultiPulseController multiPulse{stack.network->commandBus(), facade().commandsAfterChanges(), stack.app()};
+    // The sonar dialogs' services as the program hands them: the facade and its one door.
+    links::DiagInterface diag{stack.general(), [] { return net::ConnectionSettings{}; }};
+    SonarDialogServices dialogServices() {
+        return {.sonar = facade(), .commands = facade().commandsAfterChanges(), .diag = diag,
+                .systemType = SystemType{69}};
+    }
+    // A command a window posts after its change: a set the sonar only records.
+    static constexpr uint8_t kWindowCommandSubsystem = 98;
+    static constexpr uint8_t kAuxChannels = 101;  // the subsystem of the auxiliary channel commands
+    static void postWindowCommand(const SonarDialogServices& services) {
+        services.commands.post(ExtendedStatusMessage, CommandSet, kWindowCommandSubsystem, 0, {});
+    }
     MultiPulseCalibrationLink calibrationLink{multiPulse};
     std::unique_ptr<PulseCalibrationMardis> calibration;
 };
@@ -149,6 +167,44 @@ TEST_F(SonarOrderTest, TheSonarTakesTheChangeBeforeTheCommandThatFollowsIt) {
          },
          {PingEnableMessage, CommandSet, SubsystemSideScan0, 0},
          {ArraySelectMessage, CommandSet, 0}},
+        {"Trigger: the external trigger switched on before the window's command",
+         [&] {
+             facade().changeSelectedSubsystem([](TriggerSelection& s) {
+                 s.TriggerMaster = SubsystemSideScan0;
+                 s.ExternalTrigger = 0;
+                 s.AutoTriggering = 1;
+             });
+         },
+         [&] {
+             const SonarDialogServices services = dialogServices();
+             couplingConfigurationAuto window(services);
+             window.enterState(couplingConfigurationAuto::kExternal, 1);
+             window.click(couplingConfigurationAuto::kExternal);
+             ASSERT_EQ(facade().getSelectedSubsystem().ExternalTrigger, 1);
+             postWindowCommand(services);
+         },
+         {TriggerModeMessage, CommandSet, SubsystemSideScan0, 1},
+         {ExtendedStatusMessage, CommandSet, kWindowCommandSubsystem}},
+        {"External Device Controls: the pressure sensor zeroed before the window's command",
+         [] {},
+         [&] {
+             const SonarDialogServices services = dialogServices();
+             ExternalDeviceControlDialog window(services);
+             window.click(ExternalDeviceControlDialog::kZeroPressure);
+             postWindowCommand(services);
+         },
+         {AuxChannelCommandMessage, CommandSet, kAuxChannels},
+         {ExtendedStatusMessage, CommandSet, kWindowCommandSubsystem}},
+        {"Advanced Sonar Controls: a level typed before the window's command",
+         [] {},
+         [&] {
+             const SonarDialogServices services = dialogServices();
+             AdvancedSonarControls window(advancedSonarSpec(AdvancedControls::SS), services);
+             window.commitBox(1070, 33);
+             postWindowCommand(services);
+         },
+         {PulsePowerMessage, CommandSet, SubsystemSideScan0},
+         {ExtendedStatusMessage, CommandSet, kWindowCommandSubsystem}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

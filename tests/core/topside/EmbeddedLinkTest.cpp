@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "common/messages/MessageTypes.h"
+#include "common/net/RefusalLog.h"
 #include "core/bus/MessageObserver.h"
 #include "core/clock/TimeStamp.h"
+#include "platform/Clock.h"
 #include "platform/ClockSetter.h"
 #include "tests/core/topside/TopsideStack.h"
 
@@ -75,6 +77,14 @@ protected:
     TopsideStack stack{tmp, {.systemType = 69, .sonarType = 47}};
     std::unique_ptr<TopsidePeer> peer;
 };
+
+// The program clock moves only when the test moves it (for the lines said once a minute);
+// first, so that the stack runs on it.
+struct StillClock {
+    platform::FakeClock clock;
+    platform::ScopedClock scoped{clock};
+};
+class EmbeddedLinkOnFakeTimeTest : public StillClock, public EmbeddedLinkTest {};
 
 TEST_F(EmbeddedLinkTest, TheRemotesSummaryBecomesTheSlotsSettingsAndReachesTheSonar) {
     EXPECT_FALSE(peer->ask(SubsystemSummaryMessage, CommandSet, summaryOfSideScan(), {.subsystem = 20}));
@@ -190,8 +200,8 @@ TEST_F(EmbeddedLinkTest, BathymetryBinningTrackingAndNavigationOfTheRemote) {
 
 // The remote's numbers meet the ranges the same values have in a settings file: one outside
 // (no number, an infinity, beyond its key's row) keeps the value in force, the others are
-// taken, and one line per message names what was kept.
-TEST_F(EmbeddedLinkTest, NumbersOutsideTheirSettingsRangesKeepTheValuesInForceAndAreNamed) {
+// taken, and one line per message names what was kept (a minute apart for one kind).
+TEST_F(EmbeddedLinkOnFakeTimeTest, NumbersOutsideTheirSettingsRangesKeepTheValuesInForceAndAreNamed) {
     ASSERT_FALSE(peer->ask(SubsystemSummaryMessage, CommandSet, summaryOfSideScan(), {.subsystem = 20}));
     const SubsystemConfig inForce = slot(1);
     std::vector<uint8_t> summary = summaryOfSideScan();
@@ -219,6 +229,7 @@ TEST_F(EmbeddedLinkTest, NumbersOutsideTheirSettingsRangesKeepTheValuesInForceAn
     putFloat(track, 0, std::nanf(""));
     putFloat(track, 4, 1e30f);
     EXPECT_FALSE(peer->ask(DisplayTrackStateMessage, CommandSet, track));
+    clock.advance(net::RefusalLog::kQuietMs);
     putFloat(track, 0, -10.0f);  // taken
     EXPECT_FALSE(peer->ask(DisplayTrackStateMessage, CommandSet, track));
     for (int ch = 0; ch < 5; ++ch) {
@@ -250,6 +261,53 @@ TEST_F(EmbeddedLinkTest, NumbersOutsideTheirSettingsRangesKeepTheValuesInForceAn
     EXPECT_EQ(told[2].find("TrackThreshold"), std::string::npos) << told[2];
     EXPECT_NE(told[3].find("WaterSoundSpeed inf (outside 1400..1700: 1500 kept)"), std::string::npos) << told[3];
     EXPECT_NE(told[3].find("ManualSpeed -1"), std::string::npos) << told[3];
+}
+
+// A remote that sends numbers outside their ranges by the hundred is named once a minute per
+// kind of record, the messages held back counted into the next line of that kind.
+TEST_F(EmbeddedLinkOnFakeTimeTest, HeldNumbersAreNamedOnceAMinutePerKindOfRecord) {
+    std::vector<uint8_t> summary = summaryOfSideScan();
+    putFloat(summary, 8, std::nanf(""));  // ADCDelay
+    std::vector<uint8_t> track = bodyOf(kDisplayTrackStateBodySize, {{8, 2}});
+    putFloat(track, 0, std::nanf(""));
+    putFloat(track, 4, 3.5f);
+    std::vector<uint8_t> navigation = bodyOf(kNavigationOverrideBodySize, {{0, 3}});
+    putFloat(navigation, 4, INFINITY);
+    struct Kind {
+        uint16_t type;
+        const std::vector<uint8_t>* body;
+        const char* line;  // how its lines begin
+    } kinds[] = {
+        {SubsystemSummaryMessage, &summary, "quorvane: the sonar summary a topside peer sent for subsystem 20 holds"},
+        {DisplayTrackStateMessage, &track, "quorvane: the bottom tracking a topside peer sent holds"},
+        {NavigationOverrideMessage, &navigation, "quorvane: the navigation override a topside peer sent holds"},
+    };
+    const auto send = [&](int times) {
+        for (int i = 0; i < times; ++i)
+            for (const Kind& k : kinds) peer->send(PeerPort::Command, k.type, CommandSet, *k.body, {.subsystem = 20});
+        // Everything sent before it was handled once the keep-alive behind it is answered.
+        EXPECT_FALSE(peer->ask(VehicleConnectMessage, CommandSet));
+    };
+    send(20);
+    std::vector<std::string> told = stack.told();
+    ASSERT_EQ(told.size(), std::size(kinds));
+    for (size_t i = 0; i < told.size(); ++i) {
+        EXPECT_EQ(told[i].rfind(kinds[i].line, 0), 0u) << told[i];
+        EXPECT_EQ(told[i].find("more since the last line"), std::string::npos) << told[i];
+    }
+
+    clock.advance(net::RefusalLog::kQuietMs - 1);
+    send(1);
+    EXPECT_EQ(stack.told().size(), std::size(kinds));
+    clock.advance(1);
+    send(1);
+    told = stack.told();
+    ASSERT_EQ(told.size(), 2 * std::size(kinds));
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        const std::string& line = told[std::size(kinds) + i];
+        EXPECT_EQ(line.rfind(kinds[i].line, 0), 0u) << line;
+        EXPECT_NE(line.find("(20 more since the last line)"), std::string::npos) << line;
+    }
 }
 
 TEST_F(EmbeddedLinkTest, TheRemotesTimeIsTakenWhenItIsTheReference) {

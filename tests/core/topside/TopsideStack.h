@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/net/RefusalLog.h"
 #include "core/app/SystemTypeTable.h"
 #include "core/netmgr/NetworkManager.h"
 #include "core/settings/BathyBinningSettings.h"
@@ -159,11 +160,11 @@ public:
             .sonarType = [this] { return reportedSonarType(); },
             .minDiskFreeMb = [this] { return minDiskFreeMb.load(); },
             .display = &display,
-            .tell =
-                [this](const std::string& line) {
-                    std::lock_guard lock(toldMutex_);
-                    told_.push_back(line);
-                }});
+            .refusals = &refusals});
+        refusals.setSink([this](const std::string& line) {
+            std::lock_guard lock(toldMutex_);
+            told_.push_back(line);
+        });
         topsideRequests = std::make_unique<TopsideCommandDispatch>(*handlerDeps);
         embeddedRequests = std::make_unique<EmbeddedTopsideCommands>(*handlerDeps);
         subBottomRequests = std::make_unique<SubBottomInterfaceCommands>(*handlerDeps);
@@ -213,7 +214,7 @@ public:
             return false;
         // What the connect sequence sent has reached the sonar: a query posted behind it has.
         const size_t markers = sonarReceived(ExtendedStatusMessage, kMarkerSubsystem);
-        commands->postSonarCommand(ExtendedStatusMessage, CommandGet, kMarkerSubsystem, 0, {});
+        network->postSonarCommand({}, ExtendedStatusMessage, 0, CommandGet, kMarkerSubsystem);
         return waitUntil([&] { return sonarReceived(ExtendedStatusMessage, kMarkerSubsystem) > markers; });
     }
 
@@ -268,6 +269,8 @@ private:
     std::optional<uint32_t> reportedSonarType_;
 
 public:
+    // Where the handlers say what they held back; its lines are told().
+    net::RefusalLog refusals{"quorvane"};
     // The lines the handlers told of a peer's numbers outside their ranges.
     std::vector<std::string> told() const {
         std::lock_guard lock(toldMutex_);

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,6 +16,7 @@
 #include "dialogs/alerts/SystemDialogs.h"
 #include "tests/support/RefusingClockSetter.h"
 #include "tests/support/ProgramBasics.h"
+#include "tests/support/Wait.h"
 
 namespace qv {
 namespace {
@@ -148,9 +153,11 @@ TEST_F(ConfigNetworkTest, AddressCommitMovesBothLinksWithoutSwitchOff) {
 // the address in force stays; a name that resolves is taken. Digits and dots that make no
 // dotted quad are never looked up: the system's lookup would read "99999" as 0.1.134.159.
 TEST_F(ConfigNetworkTest, AnAddressThatCannotWorkIsRefused) {
+    std::mutex lookedUpMutex;
     std::vector<std::string> lookedUp;
     NetworkDialogServices services = net.services();
     services.nameResolves = [&](const std::string& name) {
+        std::lock_guard lock(lookedUpMutex);
         lookedUp.push_back(name);
         return name == "sonar.survey";
     };
@@ -168,6 +175,11 @@ TEST_F(ConfigNetworkTest, AnAddressThatCannotWorkIsRefused) {
         net.steps.clear();
         d.enterText(netctl::kAddress, k.typed);
         d.commitText(netctl::kAddress);
+        // A name's answer is taken at a refresh.
+        EXPECT_TRUE(test::waitUntil([&] {
+            d.refresh();
+            return d.find(netctl::kStatus)->text.rfind("Checking", 0) != 0;
+        }));
         if (k.taken) {
             EXPECT_EQ(net.settings.sonarCommand.hostName, k.typed);
             EXPECT_EQ(net.settings.sonarData.hostName, k.typed);
@@ -183,7 +195,73 @@ TEST_F(ConfigNetworkTest, AnAddressThatCannotWorkIsRefused) {
                           " is kept.");
         }
     }
+    std::lock_guard lock(lookedUpMutex);
     EXPECT_EQ(lookedUp, (std::vector<std::string>{"no-such-host", "sonar.survey"}));
+}
+
+// A lookup the test lets answer: the resolver waits until the gate opens (at most a few
+// seconds, so that a lookup made on the caller's thread fails the test instead of hanging it).
+class LookupGate {
+public:
+    bool wait() {
+        std::unique_lock lock(mutex_);
+        ++waiting_;
+        changed_.notify_all();
+        return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return open_; });
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    bool waitForLookups(int n) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return waiting_ >= n; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int waiting_ = 0;
+    bool open_ = false;
+};
+
+// A name is looked up off the window's thread (a slow name server must not stop the program):
+// the commit returns while the lookup runs, the dialog says it is checking and the links stay;
+// the answer is taken at the next refresh. "Done" waits for an answer still on its way.
+TEST_F(ConfigNetworkTest, ANameIsLookedUpOffTheWindowsThread) {
+    LookupGate first, second;
+    NetworkDialogServices services = net.services();
+    services.nameResolves = [&](const std::string& name) {
+        (name == "sonar.survey" ? first : second).wait();
+        return name != "no-such-host";
+    };
+    ConfigNetwork d(services);
+    d.refresh();
+    d.enterText(netctl::kAddress, "sonar.survey");
+    d.commitText(netctl::kAddress);
+    EXPECT_EQ(d.find(netctl::kStatus)->text, "Checking the address \"sonar.survey\"...");
+    EXPECT_TRUE(net.steps.empty());
+    d.refresh();
+    EXPECT_EQ(net.settings.sonarCommand.hostName, "192.168.0.7") << "taken before the lookup answered";
+    first.open();
+    EXPECT_TRUE(test::waitUntil([&] {
+        d.refresh();
+        return net.settings.sonarCommand.hostName == "sonar.survey";
+    }));
+    EXPECT_EQ(d.find(netctl::kStatus)->text, "");
+    EXPECT_EQ(net.steps, (std::vector<std::string>{"links 1600/1601 sonar.survey/sonar.survey"}));
+
+    // Done with a lookup on its way: it waits for the answer and acts on it.
+    d.enterText(netctl::kAddress, "no-such-host");
+    d.commitText(netctl::kAddress);
+    std::thread answer([&] {
+        if (second.waitForLookups(1)) second.open();
+    });
+    d.done();
+    answer.join();
+    EXPECT_EQ(net.settings.sonarCommand.hostName, "sonar.survey");
+    EXPECT_NE(d.status.find("\"no-such-host\" refused"), std::string::npos) << d.status;
 }
 
 TEST(ConfigTarget2Test, SwitchesStoreAndMarkTheGeneralSettings) {

@@ -183,17 +183,20 @@ TEST_F(HardCopyDialogTest, PrinterPortAndAddress) {
     EXPECT_TRUE(stateApplied());
     EXPECT_EQ(printer.handedOver().HostName, "10.0.0.8");
 
+    // A name is looked up off the window's thread: the box says it is being checked until a
+    // refresh takes the answer.
     struct Address {
         const char* typed;
         const char* handedOver;
         bool refused;
+        bool lookedUp;
     };
     const Address addresses[] = {
-        {"no-such-printer", "10.0.0.8", true},
-        {"300.1.2.3", "10.0.0.8", true},  // digits and dots, no dotted quad: no name either
-        {"", "10.0.0.8", true},
-        {"chart-printer", "chart-printer", false},
-        {"10.0.0.9", "10.0.0.9", false},
+        {"no-such-printer", "10.0.0.8", true, true},
+        {"300.1.2.3", "10.0.0.8", true, false},  // digits and dots, no dotted quad: no name either
+        {"", "10.0.0.8", true, false},
+        {"chart-printer", "chart-printer", false, true},
+        {"10.0.0.9", "10.0.0.9", false, false},
     };
     for (const Address& a : addresses) {
         SCOPED_TRACE(std::string("'") + a.typed + "'");
@@ -201,6 +204,12 @@ TEST_F(HardCopyDialogTest, PrinterPortAndAddress) {
         markScales();
         d.enterText(c::kHostName, a.typed);
         d.commitText(c::kHostName);
+        const auto checking = [&] { return d.entryNote(c::kHostName).value_or("").starts_with("Checking the address"); };
+        EXPECT_EQ(checking(), a.lookedUp);
+        EXPECT_TRUE(test::waitUntil([&] {
+            d.refresh();
+            return !checking();
+        }));
         EXPECT_EQ(printer.handedOver().HostName, a.handedOver);
         EXPECT_EQ(printer.edited().HostName, a.handedOver);
         EXPECT_EQ(stateApplied(), !a.refused);

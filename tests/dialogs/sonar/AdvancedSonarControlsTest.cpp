@@ -272,7 +272,7 @@ protected:
         });
     }
     std::unique_ptr<M> openOnLink() {
-        SonarDialogServices s{*sonar, sink, *link};
+        SonarDialogServices s{*sonar, sonar->commandsAfterChanges(), *link};
         s.systemType = SystemType{systemType};
         return std::make_unique<M>(advancedSonarSpec(A::SS), s);
     }

@@ -2,6 +2,8 @@
 // A sonar for the sonar configuration dialogs' models: what it reports is set by the test, and
 // everything the dialogs change or send is written to one log, in order.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -58,7 +60,9 @@ public:
     void setOnePpsEdge(int32_t value) override { log.push_back("onePps " + std::to_string(value)); }
     SystemInfoSnapshot liveSystemInfo() const override { return info; }
     int32_t systemInfoChangeCount() const override { return infoChanges; }
-    void postCommand(uint16_t type, uint8_t subsystem, uint8_t channel, std::span<const uint8_t> body) override {
+    void post(uint16_t type, uint8_t commandType, uint8_t subsystem, uint8_t channel,
+              std::span<const uint8_t> body) override {
+        EXPECT_EQ(commandType, CommandSet);
         sent.push_back({type, subsystem, channel, {body.begin(), body.end()}});
         log.push_back("post " + std::to_string(type));
     }

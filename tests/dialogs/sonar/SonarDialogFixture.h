@@ -48,7 +48,7 @@ protected:
 
     SonarDialogServices services() {
         return {.sonar = *sonar,
-                .commands = sink,
+                .commands = sonar->commandsAfterChanges(),
                 .diag = diag,
                 .externalKavrin = [this] { return externalKavrin; },
                 .systemType = SystemType{systemType}};

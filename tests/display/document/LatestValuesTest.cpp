@@ -168,6 +168,7 @@ TEST_F(LatestValuesTest, HeaderValuesAndTheirFlags) {
     EXPECT_EQ(v.courseValid, 0) << "the course bit is clear";
     EXPECT_FLOAT_EQ(v.depth, 12.5f);
     EXPECT_EQ(v.depthOrPressureValid, 1);
+    EXPECT_EQ(v.depthMeasured, 1);
     EXPECT_EQ(v.pressureValid, 0);
     EXPECT_FLOAT_EQ(v.kilometrePoint, 3.5f);
     EXPECT_EQ(v.kilometrePointValid, 1);
@@ -186,6 +187,7 @@ TEST_F(LatestValuesTest, HeaderValuesAndTheirFlags) {
     show([](DisplayMessage& r) { r.header.validityFlags = ValidPressure | ValidCourse; });
     EXPECT_EQ(doc.latest().courseValid, 1);
     EXPECT_EQ(doc.latest().depthOrPressureValid, 1);
+    EXPECT_EQ(doc.latest().depthMeasured, 0) << "a valid pressure alone measures no depth";
     EXPECT_EQ(doc.latest().pressureValid, 1);
     EXPECT_EQ(doc.latest().kilometrePointValid, 0);
     EXPECT_FLOAT_EQ(doc.latest().heave, 0.0f);

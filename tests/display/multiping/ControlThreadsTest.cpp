@@ -7,6 +7,7 @@
 
 #include "core/sonar/MultiPulseController.h"
 #include "core/sonar/SonarCommandSink.h"
+#include "core/sonarif/SonarIF.h"
 #include "tests/display/multiping/MultipingFixture.h"
 
 namespace qv {
@@ -58,7 +59,9 @@ TEST(ControlThreads, MultipulseSendersWhileRepliesArrive) {
     test::ProgramBasics basics{{}, 1};
     MessageProcessor bus("commandBus");
     CountingSink sink;
-    MultiPulseController controller(bus, sink, basics.app);
+    // The facade's door over the counting sink; no link, so nothing of the facade's own goes.
+    SonarIF facade{SonarIFDeps{sink, basics.app, basics.general, [] { return int32_t{0}; }}};
+    MultiPulseController controller(bus, facade.commandsAfterChanges(), basics.app);
     ASSERT_TRUE(bus.start());
     std::thread replies([&] {
         for (int i = 0; i < 300; ++i) {

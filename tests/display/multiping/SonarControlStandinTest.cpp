@@ -163,7 +163,7 @@ TEST_F(SonarControlStandinTest, MultipingSetsTheRateAndWindowOfFourPingsOncePerI
 
 TEST_F(SonarControlStandinTest, MultipulseCalibrationRecordAndCommands) {
     connect(kType);
-    MultiPulseController controller(manager.commandBus(), commands, app);
+    MultiPulseController controller(manager.commandBus(), facade.commandsAfterChanges(), app);
     const std::vector<uint8_t> pattern = sonar.model().calibrationRecord();
     ASSERT_EQ(pattern.size(), kMultiPulseCalibrationBodySize);
 
@@ -246,7 +246,7 @@ TEST_F(SonarControlStandinTest, MultipulseCalibrationRecordAndCommands) {
 // never becomes the target.
 TEST_F(SonarControlStandinTest, CalibrationDistancesOutsideTheRecordsFields) {
     connect(kType);
-    MultiPulseController controller(manager.commandBus(), commands, app);
+    MultiPulseController controller(manager.commandBus(), facade.commandsAfterChanges(), app);
     std::thread requery([&] { controller.selectSubsystem(-5); });
     ASSERT_TRUE(run([&] { return !commandsOf(sonar, MultiPulseCalibrationFirstCommand).empty(); }, 5'000));
     requery.join();
@@ -302,7 +302,7 @@ TEST_F(SonarControlStandinTest, CalibrationDistancesOutsideTheRecordsFields) {
 
 TEST_F(SonarControlStandinTest, TheCalibrationModeOfTheModelsThatCalibrateInModeThree) {
     connect(1);
-    MultiPulseController controller(manager.commandBus(), commands, app);
+    MultiPulseController controller(manager.commandBus(), facade.commandsAfterChanges(), app);
     std::thread requery([&] { controller.selectSubsystem(21); });
     ASSERT_TRUE(run([&] { return !commandsOf(sonar, MultiPulseCalibrationFirstCommand).empty(); }, 5'000));
     requery.join();

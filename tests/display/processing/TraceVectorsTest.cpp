@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/processing/TraceVectors.h"
+#include "tests/support/KernelPathTest.h"
 
 namespace qv {
 namespace {
@@ -30,7 +31,12 @@ std::vector<float> awkwardValues(size_t n, uint32_t seed) {
     return v;
 }
 
-TEST(TraceVectors, BytesFollowTheClampAndTruncateRule) {
+// The loops run on the path the processor takes: each test of TraceVectorPaths runs on every path
+// the processor has.
+class TraceVectorPaths : public test::KernelPathTest {};
+QV_TEST_EVERY_KERNEL_PATH(TraceVectorPaths);
+
+TEST_P(TraceVectorPaths, BytesFollowTheClampAndTruncateRule) {
     for (size_t n : {size_t{0}, size_t{5}, size_t{16}, size_t{37}, size_t{51}, size_t{1000}}) {
         const std::vector<float> v = awkwardValues(n, static_cast<uint32_t>(n));
         const float head[8] = {1.01f, 1.02f, 1.03f, 1.04f, 1.05f, 1.06f, 1.07f, 1.08f};
@@ -46,6 +52,16 @@ TEST(TraceVectors, BytesFollowTheClampAndTruncateRule) {
             ASSERT_EQ(c[i], byteRule(v[i] * (head[i % 8] * group[i / 8]))) << i << ": " << v[i];
         }
     }
+    // Every exponent of a float with the edges of its fraction, and a sweep of all 2^32 floats.
+    const std::vector<uint32_t> words =
+        test::edgeAndSweepWords({{23, {0u, 1u, 0x3FFFFFu, 0x400000u, 0x7FFFFFu}}});
+    std::vector<float> every(words.size());
+    std::memcpy(every.data(), words.data(), 4 * words.size());
+    std::vector<uint8_t> bytes(every.size());
+    clampToBytes(every.data(), every.size(), bytes.data());
+    for (size_t i = 0; i < every.size(); ++i) ASSERT_EQ(bytes[i], byteRule(every[i])) << std::hex << words[i];
+    scaleToBytes(every.data(), 0.5f, every.size(), bytes.data());
+    for (size_t i = 0; i < every.size(); ++i) ASSERT_EQ(bytes[i], byteRule(every[i] * 0.5f)) << std::hex << words[i];
 }
 
 TEST(TraceVectors, FirstMaximumIsTheFirstSampleOfTheLargestValue) {
@@ -92,7 +108,7 @@ TEST(TraceVectors, FirstMaximumIsTheFirstSampleOfTheLargestValue) {
 // the vector widths, in every byte mode, with and without a weight, with a gain so large that
 // products overflow and with factors that are not finite (such products count as zero). Ties
 // of the largest sample land in different lanes, so the first of them must win.
-TEST(TraceVectors, TheOnePassGainGivesWhatTheStepsGive) {
+TEST_P(TraceVectorPaths, TheOnePassGainGivesWhatTheStepsGive) {
     const auto fz = [](float x) { return std::isfinite(x) ? x : 0.0f; };
     for (size_t n : {size_t{0}, size_t{1}, size_t{7}, size_t{31}, size_t{32}, size_t{33}, size_t{95}, size_t{1000}}) {
         std::mt19937 rng(static_cast<uint32_t>(n) + 11);

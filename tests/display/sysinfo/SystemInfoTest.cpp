@@ -14,10 +14,12 @@
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
 #include "core/app/COkarn2App.h"
+#include "core/settings/GeneralSettings.h"
 #include "core/app/SystemTypeFile.h"
 #include "display/store/StorageServices.h"
 #include "display/sysinfo/SystemInfoStore.h"
 #include "core/sonar/TransmitState.h"
+#include "core/sonarif/SonarIF.h"
 #include "display/sysinfo/SystemTypeCheck.h"
 #include "platform/MessageBoxService.h"
 #include "tests/core/sonar/SonarTestSupport.h"
@@ -79,9 +81,13 @@ protected:
     std::string typeFile(const std::string& contents) { return tmp.write("systemType.ncf", contents); }
 
     test::RecordingSink sink;
-    FakeStorage storage;
-    SystemInfoStore store{&sink, &storage};
     COkarn2App app;
+    GeneralSettings general{app};
+    // The pending serial records go through the facade's door; without a link the facade sends
+    // nothing of its own.
+    SonarIF facade{SonarIFDeps{sink, app, general, [] { return int32_t{0}; }}};
+    FakeStorage storage;
+    SystemInfoStore store{&facade.commandsAfterChanges(), &storage};
     TransmitState transmit;  // the sonar facade's, where the check puts the ping flags
 };
 

@@ -72,6 +72,20 @@ TEST(PingCompletion, ValuesWrittenIntoThePing) {
              EXPECT_EQ(h.depth, 33250);
              EXPECT_FALSE(h.validityFlags & ValidDepth);
          }},
+        {"manual depth over a sonar's measured depth and pressure: no longer measured, the pressure still valid",
+         [](auto& s, auto& h) {
+             s.depthSource = 0;
+             s.manualDepth = 0;
+             h.depth = 7000;
+             h.pressure = 160'200;
+             h.validityFlags |= ValidDepth | ValidPressure;
+         },
+         [](const auto& h) {
+             EXPECT_EQ(h.depth, 0);
+             EXPECT_FALSE(h.validityFlags & ValidDepth);
+             EXPECT_TRUE(h.validityFlags & ValidPressure);
+             EXPECT_EQ(h.pressure, 160'200);
+         }},
         {"pressure at the surface: depth 0 and bit 9 set",
          [](auto& s, auto& h) { s.depthSource = 1; h.pressure = 14700; h.depth = 5; },
          [](const auto& h) {

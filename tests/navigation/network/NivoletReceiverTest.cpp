@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/net/RefusalLog.h"
 #include "common/settings/ProfileFiles.h"
 #include "common/settings/ProfileSection.h"
 #include "core/bus/MessageProcessor.h"
@@ -139,12 +140,20 @@ TEST_F(NivoletReceiverBusTest, SettingsKeepTheGroupAndPort) {
 }
 
 // The group joined on the loopback interface and the datagram sent there, so nothing leaves
-// the machine.
+// the machine. One that gives no reading is said on the program's refusal log.
 TEST_F(NivoletReceiverBusTest, AMulticastDatagramBecomesAPressureMessage) {
     const uint16_t port = test::freeUdpPort();
     settings::ProfileSection(profile, VKRNivoletMulticastReceiver::kSection).writeInt("Port", port);
     receiver.loadSettings();
     receiver.setMembershipInterface("127.0.0.1");
+    std::mutex linesMutex;
+    std::vector<std::string> lines;
+    net::RefusalLog refusals("quorvane");
+    refusals.setSink([&](const std::string& line) {
+        std::lock_guard lock(linesMutex);
+        lines.push_back(line);
+    });
+    receiver.setRefusals(&refusals);
     receiver.start();
     ASSERT_TRUE(test::waitUntil([&] { return receiver.receiverState() != UdpReceiver::State::Starting; }));
     if (receiver.receiverState() == UdpReceiver::State::Failed)
@@ -159,6 +168,18 @@ TEST_F(NivoletReceiverBusTest, AMulticastDatagramBecomesAPressureMessage) {
         return pressures.count() > 0;
     }));
     EXPECT_EQ(pressures.bodies[0].sensorDepth, 10058);
+
+    const size_t before = pressures.count();
+    ASSERT_TRUE(sender.send("not json", port, "224.1.1.1"));
+    ASSERT_TRUE(sender.send(datagram, port, "224.1.1.1"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        pump();
+        return pressures.count() > before;
+    }));
+    std::lock_guard lock(linesMutex);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "quorvane: port " + std::to_string(port) + ": an unknown datagram from 127.0.0.1:" +
+                                std::to_string(sender.localPort()));
 }
 
 }  // namespace

@@ -14,12 +14,14 @@
 #include "common/engineresults/BathySensorMessages.h"
 #include "common/messages/SonarDataHeader.h"
 #include "common/sensors/SensorValueMessages.h"
+#include "common/net/RefusalLog.h"
 #include "common/settings/ProfileFiles.h"
 #include "common/settings/ProfileSection.h"
 #include "core/bus/MessageProcessor.h"
 #include "core/clock/ProgramClock.h"
 #include "navigation/merge/NavigationInput.h"
 #include "navigation/network/TarvikMessageNav.h"
+#include "platform/Clock.h"
 #include "tests/navigation/merge/FakeNeighbours.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UdpSender.h"
@@ -121,6 +123,52 @@ TEST_F(TarvikMessageReceiverTest, EachDatagramIsPostedWholeWhenItsIdIsKnown) {
         withNul.push_back('\0');
         EXPECT_EQ(std::string(p.body.begin(), p.body.end()), withNul) << "the datagram and a NUL";
     }
+}
+
+// Datagrams the port does not read (garbage, another system's sentences) are said on the
+// program's refusal log: one line a minute naming the port and the sender, the rest counted
+// into the next line. The program clock stands still unless the test moves it.
+TEST_F(TarvikMessageReceiverTest, DatagramsItDoesNotReadAreSaidOnceAMinute) {
+    test::FakeClock fakeClock;
+    test::ScopedClock useClock(fakeClock);
+    std::mutex linesMutex;
+    std::vector<std::string> lines;
+    net::RefusalLog refusals("quorvane");
+    refusals.setSink([&](const std::string& line) {
+        std::lock_guard lock(linesMutex);
+        lines.push_back(line);
+    });
+    const auto said = [&] {
+        std::lock_guard lock(linesMutex);
+        return lines;
+    };
+    const uint16_t port = test::freeUdpPort();
+    receiver.setAddress("127.0.0.1");
+    receiver.setPort(port);
+    receiver.setRefusals(&refusals);
+    receiver.init();
+    ASSERT_TRUE(test::waitUntil([&] { return receiver.receiverState() != UdpReceiver::State::Starting; }));
+    ASSERT_EQ(receiver.receiverState(), UdpReceiver::State::Receiving);
+
+    test::UdpSender sender;
+    // Garbage, then a record: once the record is posted the garbage was read.
+    const auto sendGarbage = [&](int times) {
+        const size_t before = collector.posted.size();
+        for (int i = 0; i < times; ++i) ASSERT_TRUE(sender.send(std::string("\x13garbage ") + std::to_string(i), port));
+        ASSERT_TRUE(sender.send(kRecord, port));
+        ASSERT_TRUE(test::waitUntil([&] {
+            pump();
+            return collector.posted.size() > before;
+        }));
+    };
+    sendGarbage(30);
+    const std::string from = "from 127.0.0.1:" + std::to_string(sender.localPort());
+    EXPECT_EQ(said(), std::vector<std::string>{"quorvane: port " + std::to_string(port) + ": an unknown datagram " + from});
+    fakeClock.advance(net::RefusalLog::kQuietMs);
+    sendGarbage(1);
+    ASSERT_EQ(said().size(), 2u);
+    EXPECT_EQ(said()[1], "quorvane: port " + std::to_string(port) + ": an unknown datagram " + from +
+                             " (29 more since the last line)");
 }
 
 TEST_F(TarvikMessageReceiverTest, AnObserverThatThrowsDoesNotStopTheNext) {

@@ -396,6 +396,11 @@ TEST_F(PlaybackTest, FaultsEndInTheRightStateAndNeverPostAMessageWithoutItsMarke
         EXPECT_EQ(player->playbackState(), c.state);
         EXPECT_EQ(status().playbackState, c.state);
         EXPECT_EQ(status().playbackBytesSkipped, c.skipped);
+        // An ended or failed playback is stopped by the player itself: no window needs to
+        // see it for the rest of the program to stop counting a playback.
+        const bool over = c.state != StorageStatus::kPlaybackPlaying;
+        EXPECT_EQ(storage.getStorageControl().playbackCommand, over ? PlaybackStop : PlaybackPlay);
+        EXPECT_EQ(storage.isPlayback(), !over);
         ASSERT_EQ(observer.seen.size(), 1 + c.played);
         EXPECT_EQ(observer.seen[0].type(), BathyResetMessage);
         for (const Seen& s : observer.seen) {

@@ -105,8 +105,12 @@ TEST(GatheredWriteTest, WritesEveryByteInOrderWhateverTheCallsTake) {
         EXPECT_EQ(written, static_cast<int64_t>(p.stream.size())) << c.what;
         EXPECT_TRUE(fake.out == p.stream) << c.what;
         EXPECT_LE(fake.largestCount, IOV_MAX) << c.what;
-        if (c.interruptEvery > 0) EXPECT_GT(fake.interrupted, 0) << c.what;
-        if (c.pieces > IOV_MAX) EXPECT_GT(fake.calls, 1) << c.what;
+        if (c.interruptEvery > 0) {
+            EXPECT_GT(fake.interrupted, 0) << c.what;
+        }
+        if (c.pieces > IOV_MAX) {
+            EXPECT_GT(fake.calls, 1) << c.what;
+        }
     }
 }
 

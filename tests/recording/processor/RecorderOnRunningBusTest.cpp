@@ -8,7 +8,7 @@
 
 #include "common/net/ESocket.h"
 #include "core/bus/DisplayBusMarks.h"
-#include "common/net/SonarMessageHandler.h"
+#include "common/net/FramedMessageReader.h"
 #include "core/settings/GeneralSettings.h"
 #include "core/sonarif/SonarIF.h"
 #include "platform/Event.h"
@@ -51,14 +51,14 @@ std::vector<uint8_t> readBackThroughFramedReader(const std::vector<uint8_t>& fil
         }
     });
     std::vector<uint8_t> joined;
-    std::vector<uint8_t> buffer(1 << 20);
+    net::FramedMessageReader reader(1 << 20);
     messages = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (joined.size() < file.size() && std::chrono::steady_clock::now() < deadline) {
-        const int n = net::getSonarMessage(server.get(), buffer.data(), static_cast<int>(buffer.size()));
+        const int n = reader.read(*server);
         if (n < 0) break;
         if (n == 0) continue;
-        joined.insert(joined.end(), buffer.begin(), buffer.begin() + n);
+        joined.insert(joined.end(), reader.message(), reader.message() + n);
         ++messages;
     }
     sender.join();

@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <csignal>
 #include <fstream>
+#include <string>
+#include <tuple>
+#include <utility>
 
 #include "core/bus/DisplayBusMarks.h"
 #include "core/clock/TimeStamp.h"
@@ -401,6 +404,16 @@ TEST_F(RecorderTest, AFullDiskKeepsWhatWasWrittenAndStopsWriting) {
 // failed on: nothing is lost and no empty file stays behind. Only the first write of a
 // recording in a peer's folder moves it; a later one, or one in a folder the operator chose, is
 // the recording's error as before.
+// The folder in force before a peer's and the peer's own, made in folder, for row `row` of a
+// table.
+std::pair<std::string, std::string> peerFolders(const std::string& folder, int row) {
+    const std::string before = folder + "/before" + std::to_string(row);
+    const std::string chosen = folder + "/chosen" + std::to_string(row);
+    std::filesystem::create_directories(before);
+    std::filesystem::create_directories(chosen);
+    return {before, chosen};
+}
+
 TEST_F(RecorderTest, AFirstWriteRefusedInAPeersFolderRecordsInTheFolderBefore) {
     startBus();
     std::string refusedFolder;
@@ -424,11 +437,8 @@ TEST_F(RecorderTest, AFirstWriteRefusedInAPeersFolderRecordsInTheFolderBefore) {
     int row = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string before = folder + "/before" + std::to_string(row);
-        const std::string chosen = folder + "/chosen" + std::to_string(row);
-        ++row;
-        std::filesystem::create_directories(before);
-        std::filesystem::create_directories(chosen);
+        std::string before, chosen;
+        std::tie(before, chosen) = peerFolders(folder, row++);
         refusedFolder = chosen;
         refuseFrom = c.refuseFrom;
         writes = 0;
@@ -820,6 +830,149 @@ TEST_F(RecorderTest, AStoppedRecordingBelow1024BytesLeavesNoFile) {
     stopRecording();
     idle();
     EXPECT_TRUE(files().empty());
+}
+
+// A peer's folder with room for what a file begins with (a format's file header, the start
+// records) but not for the first ping: the recording moves to the folder before all the same,
+// and the files there begin as any file does. The peer's folder keeps nothing.
+TEST_F(RecorderTest, APeersFolderWithRoomForTheFileStartButNotTheFirstPingRecordsInTheFolderBefore) {
+    HeaderedFormat format;
+    EveryMarkToFormat route;
+    CountingStartRecords startRecords;
+    startBus();
+    recorder->addWriter(&format);
+    recorder->setMarkedRouter(&route);
+    recorder->setStartRecordSource(&startRecords);
+    std::string refusedFolder;
+    int writes = 0;
+    // One write goes in (the header or the start record), the next is refused.
+    recorder->setWriteRefusal([&](const std::string& file) {
+        if (file.rfind(refusedFolder + "/", 0) != 0) return 0;
+        return writes++ >= 1 ? ENOSPC : 0;
+    });
+    const auto wire = [](const SonarMessage& m) {
+        auto w = m.wireBytes();
+        return std::vector<uint8_t>(w.begin(), w.end());
+    };
+    const struct {
+        const char* what;
+        int kind;
+        std::vector<uint8_t> fileStart;
+    } cases[] = {
+        {"the start records", KindOkd, wire(*startRecords.set_->systemInfo)},
+        {"a file header", KindXtf, format.header},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string before, chosen;
+        std::tie(before, chosen) = peerFolders(folder, row++);
+        refusedFolder = chosen;
+        writes = 0;
+        record("Line", [&](StorageControl& s) {
+            s.kindActive.fill(0);
+            s.kindActive[c.kind] = 1;
+            s.recordDir = chosen;
+            s.recordDirFromPeer = chosen;
+            s.recordDirBeforePeer = before;
+        });
+        idle();
+        std::vector<uint8_t> expected = c.fileStart;
+        for (int i = 0; i < 3; ++i)
+            append(expected, post(ping(SubsystemSubBottom, 0, i), MessageSourceSonarData, DisplayBusDisplayTrace));
+        EXPECT_EQ(status().recordState, StorageStatus::kRecording);
+        const std::string ending(kOutputKindEndings[c.kind]);
+        EXPECT_EQ(readBytes(before + "/Line" + ending), expected) << "the file's start, then every ping";
+        EXPECT_TRUE(std::filesystem::is_empty(chosen)) << "nothing stays in the peer's folder";
+        EXPECT_EQ(storage.getStorageControl().recordDir, before);
+        EXPECT_EQ(storage.peerRecordDirFailed(), chosen);
+        EXPECT_EQ(recorder->pingCounts().recordError, 0u);
+        stopRecording();
+        idle();
+    }
+}
+
+// A record folder that fills in the middle of a ping: every kind ends on the last ping that
+// is whole in all of them, and the count of recorded pings and the ends the closing report
+// names are what the files hold. Rows: a side-scan pair whose starboard side finds the folder
+// full (the port side went in), and a ping whose second kind finds it full (the ".okd" took it).
+TEST_F(RecorderTest, AFolderThatFillsEndsEveryKindOnTheLastWholePing) {
+    HeaderedFormat format;
+    EveryMarkToFormat route;
+    startBus();
+    recorder->addWriter(&format);
+    recorder->setMarkedRouter(&route);
+    int64_t capacity = 0;  // the bytes the folder takes; a write once it holds them is refused
+    std::string refusedFolder;
+    recorder->setWriteRefusal([&](const std::string& file) {
+        if (file.rfind(refusedFolder + "/", 0) != 0) return 0;
+        int64_t held = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(refusedFolder))
+            held += static_cast<int64_t>(entry.file_size());
+        return held >= capacity ? ENOSPC : 0;
+    });
+    const auto numbered = [](uint8_t subsystem, uint8_t channel, uint32_t number) {
+        SonarMessagePtr m = ping(subsystem, channel, static_cast<int>(number * 2 + channel));
+        sonarDataHeader(*m)->pingNumber = number;
+        return m;
+    };
+    const int64_t message = kMessageHeaderSize + kSonarDataHeaderSize + 2000;
+    constexpr uint32_t kWhole = 5;  // the pings that get in whole
+    const struct {
+        const char* what;
+        bool pairs;
+        int64_t capacity;
+    } cases[] = {
+        // Both sides of five pings and the port side of the sixth.
+        {"a side-scan pair", true, (2 * kWhole + 1) * message},
+        // Six pings in the ".okd", five and the header in the second kind's file.
+        {"a ping of two kinds", false, (2 * kWhole + 1) * message + static_cast<int64_t>(format.header.size())},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        refusedFolder = folder + "/fills" + std::to_string(row++);
+        std::filesystem::create_directories(refusedFolder);
+        capacity = c.capacity;
+        const uint64_t recordedBefore = recorder->pingCounts().recorded;
+        record("Line", [&](StorageControl& s) {
+            s.recordDir = refusedFolder;
+            s.kindActive[KindXtf] = c.pairs ? 0 : 1;
+        });
+        idle();
+        std::vector<uint8_t> okd;
+        std::vector<uint8_t> second = format.header;
+        const uint8_t subsystem = c.pairs ? SubsystemSideScan0 : SubsystemSubBottom;
+        for (uint32_t n = 0; n < kWhole + 3; ++n) {
+            if (c.pairs) {
+                const auto port = post(numbered(subsystem, 0, n), MessageSourceSonarData, DisplayBusPairPort);
+                const auto starboard = post(numbered(subsystem, 1, n), MessageSourceSonarData, DisplayBusPairStarboard);
+                if (n < kWhole) {
+                    append(okd, port);
+                    append(okd, starboard);
+                }
+            } else {
+                const auto bytes = post(numbered(subsystem, 0, n), MessageSourceSonarData, DisplayBusDisplayTrace);
+                if (n < kWhole) {
+                    append(okd, bytes);
+                    append(second, bytes);
+                }
+            }
+        }
+        EXPECT_EQ(status().recordState, StorageStatus::kRecordError);
+        const std::string base = refusedFolder + "/Line";
+        EXPECT_EQ(readBytes(base + ".okd"), okd) << "the pings whole in every kind, no side of the next";
+        if (!c.pairs) {
+            EXPECT_EQ(readBytes(base + ".xtf"), second);
+        }
+        EXPECT_EQ(recorder->pingCounts().recorded - recordedBefore, kWhole) << "the count is what the files hold";
+        std::vector<StorageDataProcessor::RecordingEnd> ends;
+        for (const int kind : {KindOkd, KindXtf})
+            if (kind == KindOkd || !c.pairs) ends.push_back({subsystem, kind, kWhole - 1});
+        EXPECT_EQ(recorder->recordingEnds(), ends);
+        stopRecording();
+        idle();
+    }
 }
 
 }  // namespace

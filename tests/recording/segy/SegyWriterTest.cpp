@@ -9,16 +9,23 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "common/messages/ByteFields.h"
 #include "recording/segy/SegyFloats.h"
 #include "tests/recording/segy/SegyFixture.h"
+#include "tests/support/KernelPathTest.h"
 
 namespace qv::test {
 namespace {
 
 using bytes::getBe;
 using bytes::getLe;
+
+// The loops over a trace run on the path the processor takes (portable, AVX2, AVX-512): each
+// test below runs on every path the processor has.
+class SegyFloatPaths : public KernelPathTest {};
+QV_TEST_EVERY_KERNEL_PATH(SegyFloatPaths);
 
 TEST(SegyFloats, IbmConversionBothWays) {
     struct Case {
@@ -62,7 +69,7 @@ TEST(SegyFloats, IbmConversionBothWays) {
 
 // The IBM numbers at the edges of single precision, one word at a time and through the loop
 // over stored big-endian words (its vector code), with the sign of each kept.
-TEST(SegyFloats, IbmEdgesOfSinglePrecision) {
+TEST_P(SegyFloatPaths, IbmEdgesOfSinglePrecision) {
     constexpr float kInf = std::numeric_limits<float>::infinity();
     struct Case {
         uint32_t ibm;
@@ -121,7 +128,7 @@ TEST(SegyFloats, IbmEdgesOfSinglePrecision) {
 // word is exact, or cut to the IBM fraction's 24 bits as every other float is (the last bit of a
 // denormal of 2^-128 or more, whose leading hex digit holds it with one or two zero bits). The
 // words, one at a time and through the trace loops, and back again.
-TEST(SegyFloats, DenormalsConvertToTheirIbmValue) {
+TEST_P(SegyFloatPaths, DenormalsConvertToTheirIbmValue) {
     struct Case {
         uint32_t ieee;
         uint32_t ibm;
@@ -174,9 +181,13 @@ TEST(SegyFloats, IbmWordsOfTheNormalFloatsComeBackWhole) {
 
 // The loops over a trace take other steps than the one-word conversions (fewer of them a
 // sample, in vector code where the processor has it): every word must come out the same, at
-// every length and alignment of the buffer (the vector body and each remainder).
+// every length and alignment of the buffer (the vector body and each remainder). The words: the
+// edges of each exponent of either encoding, read as the other too, random words, and a sweep of
+// all 2^32 at a fixed stride.
 std::vector<uint32_t> conversionWords() {
-    std::vector<uint32_t> words;
+    std::vector<uint32_t> words = edgeAndSweepWords(
+        {{23, {0u, 1u, 2u, 0x0FFFFFu, 0x100000u, 0x3FFFFFu, 0x400000u, 0x7FFFFEu, 0x7FFFFFu}},
+         {24, {0u, 1u, 0x0FFFFFu, 0x100000u, 0x100001u, 0x7FFFFFu, 0x800000u, 0xFFFFFEu, 0xFFFFFFu}}});
     for (const uint32_t exponent : {0u, 1u, 2u, 3u, 4u, 5u, 30u, 31u, 32u, 33u, 34u, 63u, 64u, 65u, 95u, 96u, 97u, 98u,
                                     126u, 127u, 128u, 200u, 253u, 254u, 255u}) {
         for (const uint32_t fraction : {0u, 1u, 0x7FFFFFu, 0x400000u, 0x0FFFFFu, 0x100000u, 0x123456u}) {
@@ -193,7 +204,7 @@ std::vector<uint32_t> conversionWords() {
     return words;
 }
 
-TEST(SegyFloats, TraceLoopsGiveTheOneWordResultsAtEveryLengthAndAlignment) {
+TEST_P(SegyFloatPaths, TraceLoopsGiveTheOneWordResultsAtEveryLengthAndAlignment) {
     const std::vector<uint32_t> words = conversionWords();
     const auto bigEndianBytes = [](uint32_t w) {
         return std::array<uint8_t, 4>{static_cast<uint8_t>(w >> 24), static_cast<uint8_t>(w >> 16),
@@ -227,6 +238,11 @@ TEST(SegyFloats, TraceLoopsGiveTheOneWordResultsAtEveryLengthAndAlignment) {
             std::memcpy(&got, &back[1 + 4 * i], 4);
             ASSERT_EQ(got, std::bit_cast<uint32_t>(ibmToIeee(words[first + i]))) << std::hex << words[first + i];
         }
+        // The byte reversal of IEEE words stored the other way round.
+        swapWords32(ieee.data() + 1, length);
+        for (size_t i = 0; i < length; ++i) {
+            ASSERT_EQ(getBe<uint32_t>(std::span<const uint8_t>(ieee), 1 + 4 * i), words[first + i]) << i;
+        }
     }
     // The conversion leaves the caller's float mode as it found it: its arithmetic keeps its
     // denormals after it.
@@ -237,7 +253,7 @@ TEST(SegyFloats, TraceLoopsGiveTheOneWordResultsAtEveryLengthAndAlignment) {
 
 // The common trace goes from the ping's 16-bit samples to the words written in one pass: the
 // same words as the samples made floats, times the weighting factor, then put in the file's form.
-TEST(SegyFloats, SixteenBitSamplesToEachFormInOnePass) {
+TEST_P(SegyFloatPaths, SixteenBitSamplesToEachFormInOnePass) {
     std::vector<int16_t> samples;
     for (int v = INT16_MIN; v <= INT16_MAX; ++v) samples.push_back(static_cast<int16_t>(v));
     struct Form {
@@ -535,6 +551,39 @@ TEST_F(SegyWriterTest, AHeaveBeyondTheRoomRaisesTheLimitForGood) {
     EXPECT_EQ(ibmToIeee(w.u32(w.traces[0].data, 4 * 268)), sampleValue(1, 1));
     // -1 m drops the first 67 samples.
     EXPECT_EQ(ibmToIeee(w.u32(w.traces[1].data, 0)), sampleValue(2, 67));
+}
+
+// The room grows a metre at a time and stays within the 1..10 m the setting holds, whatever
+// fraction it started from; a heave beyond the largest room keeps the largest room.
+TEST_F(SegyWriterTest, TheHeaveRoomGrowsWithinItsRange) {
+    struct Row {
+        float room;
+        float heave;
+        float grown;
+    };
+    const Row rows[] = {{9.5f, 9.8f, 10.0f}, {9.5f, 25.0f, 10.0f}, {2.5f, 3.0f, 3.5f}, {10.0f, 10.0f, 10.0f}};
+    int set = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "room " << row.room << " heave " << row.heave);
+        const std::string name = "Room" + std::to_string(++set);
+        recordSegy(name, [&row](StorageControl& c) {
+            c.segyHeaveCorrect = 1;
+            c.segyHeaveMaxMeters = row.room;
+        });
+        SonarMessagePtr m = sbPing(0, 1000, 1);
+        sonarDataHeader(*m)->startDepth = 0;
+        sonarDataHeader(*m)->validityFlags |= ValidHeave;
+        sonarDataHeader(*m)->heave = row.heave;
+        trace(std::move(m));
+        stopRecording();
+        idle();
+        EXPECT_FLOAT_EQ(storage.getStorageControl().segyHeaveMaxMeters, row.grown);
+        const SegyWalk w = walkSegyFile(path(name + ".sgy"));
+        ASSERT_EQ(w.traces.size(), 1u);
+        // 1000 samples at 20 us and the room's samples: 750 m of two-way travel a second.
+        const auto roomSamples = static_cast<uint32_t>(std::lround(row.grown / 750.0 * 50'000));
+        EXPECT_EQ(w.traces[0].samples, 1000u + roomSamples);
+    }
 }
 
 TEST_F(SegyWriterTest, ThreeChannelFilesWriteEnvelopeRealAndImaginaryTraces) {

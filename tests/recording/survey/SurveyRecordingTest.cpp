@@ -71,6 +71,20 @@ TEST(SurveyRecordingControl, AStatusRecordSetsTheCommandTheKindsAndAPlainName) {
         EXPECT_EQ(control.kindActive, before.kindActive);
     }
 
+    // A start while the control records leaves the kinds of the set being written: the line
+    // name alone changes.
+    for (const int type : {75, 5, 4}) {
+        StorageControl control;
+        control.setRecordCommand(true, false, 0);
+        control.kindActive[KindXtf] = 1;
+        control.kindActive[KindSegy] = 1;
+        const StorageControl before = control;
+        applySurveyStatus(control, record(true, "Line9"), {.systemType = SystemType{type}, .bathymetric = true, .binningMethod = 1});
+        EXPECT_EQ(control.recordCommand, RecordCommandRecord) << type;
+        EXPECT_EQ(control.recordFileName, "Line9") << type;
+        EXPECT_EQ(control.kindActive, before.kindActive) << type;
+    }
+
     // The line name comes from another system: it stays a name inside the record folder, or
     // none (a date-and-time name) when nothing of it is left.
     const std::pair<std::string, std::string> names[] = {{"../../etc/cron.d/x", "etccron.dx"}, {"....", ""}};

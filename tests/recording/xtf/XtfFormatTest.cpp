@@ -3,6 +3,7 @@
 // sample rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "recording/xtf/XTFFormat.h"
 #include "recording/xtf/XtfSamples.h"
 #include "tests/recording/xtf/XtfFixture.h"
+#include "tests/support/KernelPathTest.h"
 
 namespace qv::test {
 namespace {
@@ -257,7 +259,12 @@ TEST(XtfFormat, NotesRecord) {
     EXPECT_FALSE(makeXtfNotesRecord(note));
 }
 
-TEST(XtfSamples, ConversionRules) {
+// The sample loops run on the path the processor takes: each test below runs on every path the
+// processor has.
+class XtfSamplePaths : public KernelPathTest {};
+QV_TEST_EVERY_KERNEL_PATH(XtfSamplePaths);
+
+TEST_P(XtfSamplePaths, ConversionRules) {
     struct Case {
         uint16_t format;
         int16_t weighting;
@@ -289,6 +296,32 @@ TEST(XtfSamples, ConversionRules) {
         source.pop_back();
         EXPECT_FALSE(convertXtfSamples(source, c.format, c.weighting, count, c.rule, false, out));
     }
+    // Every 16-bit sample through each rule's loop (its vector body and tail), in either order.
+    std::vector<int16_t> every;
+    for (int v = INT16_MIN; v <= INT16_MAX; ++v) every.push_back(static_cast<int16_t>(v));
+    every.push_back(-3);  // one beyond a whole number of vectors
+    std::vector<uint8_t> everySource(2 * every.size());
+    std::memcpy(everySource.data(), every.data(), everySource.size());
+    const auto wanted = [](uint16_t format, int16_t weighting, XtfSampleRule rule, int16_t s) {
+        if (format == 0 && rule != XtfSampleRule::SideScan) return static_cast<uint16_t>(s);
+        if (s < 0) return uint16_t{0};
+        if (format == 2 && rule != XtfSampleRule::SubBottom && weighting == 0) {
+            return static_cast<uint16_t>(std::min(32767, s * 8));
+        }
+        return static_cast<uint16_t>(s);
+    };
+    for (const Case& c : cases) {
+        if (c.format == 1) continue;
+        const auto count = static_cast<uint32_t>(every.size());
+        std::vector<uint16_t> forward(count), backward(count);
+        ASSERT_TRUE(convertXtfSamples(everySource, c.format, c.weighting, count, c.rule, false, forward));
+        ASSERT_TRUE(convertXtfSamples(everySource, c.format, c.weighting, count, c.rule, true, backward));
+        for (uint32_t k = 0; k < count; ++k) {
+            const uint16_t want = wanted(c.format, c.weighting, c.rule, every[k]);
+            ASSERT_EQ(forward[k], want) << c.format << " " << every[k];
+            ASSERT_EQ(backward[count - 1 - k], want) << c.format << " " << every[k];
+        }
+    }
     std::vector<uint16_t> out(1);
     EXPECT_FALSE(convertXtfSamples(std::vector<uint8_t>(8), 3, 0, 1, XtfSampleRule::SideScan, false, out));
     EXPECT_FALSE(convertXtfSamples(std::vector<uint8_t>(8), 0x0100, 0, 1, XtfSampleRule::SideScan, false, out));
@@ -296,19 +329,31 @@ TEST(XtfSamples, ConversionRules) {
 
 // Complex samples long enough for the vector path, its tail and the far-end-first order of a
 // port side, against the modulus rule (float products and sum, square root, clamped to 32767
-// and truncated), with the extremes of the 16-bit range among them.
-TEST(XtfSamples, ComplexModuliInEitherOrderAtEveryLength) {
-    for (const uint32_t count : {1u, 15u, 16u, 17u, 33u, 100u}) {
+// and truncated), with the extremes of the 16-bit range among them; then every pair whose I and Q
+// lie at the edges of the range and a sweep of all 2^32 pairs (a pair is one 32-bit word).
+TEST_P(XtfSamplePaths, ComplexModuliInEitherOrderAtEveryLength) {
+    std::vector<uint32_t> pairs;
+    const std::vector<uint32_t> edges = {0x0000u, 0x0001u, 0x7FFEu, 0x7FFFu, 0x8000u, 0x8001u, 0xFFFFu, 0x5A82u, 0xA57Eu};
+    for (const uint32_t q : edges) {
+        for (const uint32_t i : edges) pairs.push_back(q << 16 | i);
+    }
+    const std::vector<uint32_t> sweep = edgeAndSweepWords({});
+    pairs.insert(pairs.end(), sweep.begin(), sweep.end());
+    for (const uint32_t count : {1u, 15u, 16u, 17u, 33u, 100u, static_cast<uint32_t>(pairs.size())}) {
         SCOPED_TRACE(count);
         std::vector<int16_t> iq(2 * size_t{count});
-        uint32_t x = 12345u + count;
-        for (auto& v : iq) {
-            x = x * 1664525u + 1013904223u;
-            v = static_cast<int16_t>(x >> 16);
+        if (count == pairs.size()) {
+            std::memcpy(iq.data(), pairs.data(), 4 * pairs.size());
+        } else {
+            uint32_t x = 12345u + count;
+            for (auto& v : iq) {
+                x = x * 1664525u + 1013904223u;
+                v = static_cast<int16_t>(x >> 16);
+            }
+            iq[0] = -32768;
+            iq[1] = -32768;
+            if (count > 5) iq[9] = 32767;
         }
-        iq[0] = -32768;
-        iq[1] = -32768;
-        if (count > 5) iq[9] = 32767;
         std::vector<uint16_t> expected(count);
         for (uint32_t k = 0; k < count; ++k) {
             const float i = iq[2 * k], q = iq[2 * k + 1];
