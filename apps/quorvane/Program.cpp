@@ -114,7 +114,10 @@ Program::Program(Options options)
     // The sonar facade's heartbeat: the connect sequence, automatic recording, trigger coupling
     // and whatever change is still unsent, with or without a window open.
     sonarTimer_.setInterval(kSonarHeartbeatMs);
-    connect(&sonarTimer_, &QTimer::timeout, this, [this] { sonar_.heartbeat(); });
+    connect(&sonarTimer_, &QTimer::timeout, this, [this] {
+        sonar_.heartbeat();
+        storage_.stopRecordingAfterError();
+    });
     clockTimer_.setInterval(startup::kClockTimerMs);
     connect(&clockTimer_, &QTimer::timeout, this, [this] {
         startup::clockTimerTick(timeSyncSettings_, timeSync_);

@@ -81,30 +81,22 @@ std::string StorageIF::peerRecordDirFailed() {
 }
 
 void StorageIF::setStorageStatus(const StorageStatus& status) {
-    int32_t recordState = 0;
     status_.modify([&](StorageStatus& s) {
         s = status;
-        recordState = s.recordState;
     });
-    stopRecordingAfterError(recordState);
 }
 
 void StorageIF::modifyStatus(const std::function<void(StorageStatus&)>& change) {
-    int32_t recordState = 0;
-    status_.modify([&](StorageStatus& s) {
-        change(s);
-        recordState = s.recordState;
-    });
-    stopRecordingAfterError(recordState);
+    status_.modify([&](StorageStatus& s) { change(s); });
 }
 
-void StorageIF::stopRecordingAfterError(int32_t recordState) {
+void StorageIF::stopRecordingAfterError() {
     // A recorder that could not open or write its files reports it; the record command in
     // force then stops, so that no one takes the recording for running and the operator may
-    // choose another folder or name. It happens here, as the report arrives, whether or not a
-    // window shows it. The status lock is no longer held: the two records are never locked
-    // together.
-    if (recordState != StorageStatus::kRecordError) return;
+    // choose another folder or name. The program's heartbeat runs it, whether or not a window
+    // shows the recorder; the recorder keeps the error said until the operator records again.
+    const bool failed = status_.inspect([](const StorageStatus& s) { return s.recordState == StorageStatus::kRecordError; });
+    if (!failed) return;
     modify([](StorageControl& c) {
         if (c.recordCommand != RecordCommandRecord) return false;
         c.recordCommand = RecordCommandStop;

@@ -72,8 +72,6 @@ public:
     StorageStatus getStorageStatus() override;
     std::string peerRecordDir() override;
     std::string peerRecordDirFailed() override;
-    // A status that reports a record error also stops the record command in force (see
-    // stopRecordingAfterError).
     void setStorageStatus(const StorageStatus& status);
     // Changes fields of the status in force as one step: recording and playback each publish
     // their own fields without taking back the other's.
@@ -96,8 +94,11 @@ public:
 
     void setSurveyTeamStore(const ActiveSurveySource* store);
 
+    // A status that reports a record error stops the record command in force (the program's
+    // heartbeat calls it).
+    void stopRecordingAfterError();
+
 private:
-    void stopRecordingAfterError(int32_t recordState);
     ControlInForce modify(const std::function<bool(StorageControl&)>& change);
     // The "Storage" section read into a record (no lock held while the file is read).
     StorageControl readSection() const;

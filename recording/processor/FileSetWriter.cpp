@@ -121,7 +121,11 @@ FileSetEffects FileSetWriter::applyControl(const StorageControl& control, const 
     if (control_.recordCommand != lastRecordCommand_) {
         lastRecordCommand_ = control_.recordCommand;
         closeRecordFiles(fx);
-        status_.recordState = StorageStatus::kRecordStopped;
+        // The stop that follows a recorder's error (the storage object stops the command as the
+        // error is reported) leaves the error said until the operator records again.
+        const bool errorStays =
+            control_.recordCommand != RecordCommandRecord && status_.recordState == StorageStatus::kRecordError;
+        status_.recordState = errorStays ? StorageStatus::kRecordError : StorageStatus::kRecordStopped;
         status_.recordBaseName.clear();
         for (RecordWriter* w : writers_) w->recordingIdle();
         fx.recordingRestarted = true;

@@ -289,6 +289,7 @@ TEST_F(StorageIFTest, ARecorderErrorStopsTheRecordCommandAsItIsReported) {
         } else {
             storage.modifyStatus([&](StorageStatus& status) { status.recordState = r.recordState; });
         }
+        storage.stopRecordingAfterError();
         EXPECT_EQ(storage.getStorageControl().recordCommand, r.want) << r.what;
         storage.modifyStatus([](StorageStatus& status) { status.recordState = StorageStatus::kRecordStopped; });
     }

@@ -61,7 +61,10 @@ TEST_F(PlaybackOnRunningBusesTest, ReRecordingAPlayedFileGivesTheSameFile) {
     stopRecording();
     ASSERT_TRUE(waitUntil([&] { return status().recordState == StorageStatus::kRecordStopped; }));
     EXPECT_EQ(readBytes(path("Copy.okd")), source);
-    EXPECT_EQ(status().playbackState, StorageStatus::kPlaybackEnded);
+    // The player stored its own stop at the file's end; the control changed since (the
+    // recording's stop) finds the data live again.
+    EXPECT_EQ(storage.getStorageControl().playbackCommand, PlaybackStop);
+    EXPECT_EQ(status().playbackState, StorageStatus::kPlaybackLive);
 }
 
 }  // namespace
