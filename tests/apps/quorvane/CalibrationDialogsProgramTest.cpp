@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "apps/quorvane/Program.h"
+#include "common/settings/ScreenArrangement.h"
 #include "common/messages/MessageTypes.h"
 #include "core/app/SystemTypeTable.h"
 #include "core/settings/GeneralSettings.h"
@@ -505,6 +508,10 @@ TEST_F(CalibrationDialogsProgramTest, TheTowfishPageSaysWhenThePulseCalibrationS
             << "High Speed " << radio(D::HighSpeed)->isChecked() << ", word \"" << note->text().toStdString() << "\"";
         EXPECT_EQ(speed(), "Under 3");
         EXPECT_TRUE(note->isVisible());
+        // The word leaves the page as narrow as the default main window needs it.
+        const int room = settings::kMainFrameWidth - (frame.frameGeometry().width() - frame.geometry().width()) -
+                         window->controlSheetHolder()->verticalScrollBar()->sizeHint().width();
+        EXPECT_LE(page->minimumSizeHint().width(), room);
 
         // The operator's choice of a mode: the word goes.
         radio(D::HighDefinition)->click();
