@@ -243,7 +243,7 @@ const ui::FormLayout& transmitDashelMPLayout() {
             {0, {},
              {{{0, "High:"}, {P::HighOn, {}}, {0, "Range (M):"}, {P::HighRange, {}}, {P::HighSpin, {}}},
               {{0, "Low:"}, {P::LowOn, {}}, {0, "Range (M):"}, {P::LowRange, {}}, {P::LowSpin, {}}}}},
-            {0, "Mode", {{{P::HighDefinition, {}}}, {{P::HighSpeed, {}}}, {{P::SurveySpeedLabel, {}}, {P::SurveySpeed, {}}}}},
+            {0, "Mode", {{{P::HighDefinition, {}}, {P::ModeNote, {}}}, {{P::HighSpeed, {}}}, {{P::SurveySpeedLabel, {}}, {P::SurveySpeed, {}}}}},
         }},
         twoFrequencyMeters(P::HighPortLevel, P::HighStarboardLevel, P::LowPortLevel, P::LowStarboardLevel,
                            P::HighStart, P::HighEnd, P::LowStart, P::LowEnd, P::HighPulses, P::LowPulses));

@@ -1,6 +1,7 @@
 #include "pages/transmitDashelMPPropPage.h"
 
 #include <array>
+#include <string>
 
 #include "core/app/COkarn2App.h"
 #include "pages/PageFormat.h"
@@ -41,6 +42,7 @@ transmitDashelMPPropPage::transmitDashelMPPropPage(const ControlPageArgs& args, 
     addControl(HighSpeed, ui::ControlKind::Radio, "High Speed");
     addControl(SurveySpeedLabel, ui::ControlKind::Label, "Survey Speed (Knots):");
     addControl(SurveySpeed, ui::ControlKind::List);
+    addControl(ModeNote, ui::ControlKind::Label).visible = false;
     std::vector<MeterText> meters = twoFrequencyLevels(
         {HighPortLevel, HighStarboardLevel, LowPortLevel, LowStarboardLevel, HighStart, HighEnd, LowStart, LowEnd});
     meters.push_back({LowPulses, MeterValue::PulseCount, 0});
@@ -50,6 +52,8 @@ transmitDashelMPPropPage::transmitDashelMPPropPage(const ControlPageArgs& args, 
     loadSettings();
     // The controls start as the settings in force allow, not only after the first change.
     enableControls();
+    beforeCalibration_ = currentChoice();
+    followCalibration();
 }
 
 int transmitDashelMPPropPage::modeSlot() const {
@@ -82,7 +86,50 @@ void transmitDashelMPPropPage::fillSurveySpeedList() {
     listFilled_ = true;
 }
 
+transmitDashelMPPropPage::Choice transmitDashelMPPropPage::currentChoice() const {
+    const SubsystemConfig mode = slot(modeSlot());
+    return Choice{mode.AutoPulseLimit, mode.PulseMode, slot(2).MultiPulseLimit};
+}
+
+void transmitDashelMPPropPage::followCalibration() {
+    const Choice now = currentChoice();
+    if (slot(modeSlot()).PulseReselect == -1) {
+        // A calibration window is open: what it sets shows once it ends.
+        calibrating_ = true;
+        return;
+    }
+    if (calibrating_) {
+        calibrating_ = false;
+        if (!(now == beforeCalibration_)) setByCalibration_ = now;
+    } else if (setByCalibration_ && !(now == *setByCalibration_)) {
+        // Changed since: the word no longer holds.
+        setByCalibration_.reset();
+    }
+    beforeCalibration_ = now;
+    showModeNote();
+}
+
+void transmitDashelMPPropPage::showModeNote() {
+    ui::FormControl& note = member(ModeNote);
+    const bool shown = setByCalibration_.has_value();
+    const std::string text = shown ? kSetByCalibration : "";
+    if (note.visible == shown && note.text == text) return;
+    note.visible = shown;
+    note.text = text;
+    pushPending_ = true;
+}
+
+void transmitDashelMPPropPage::tookOperatorsMode() {
+    // The mode is the operator's now, and the one a calibration opened next starts from.
+    setByCalibration_.reset();
+    beforeCalibration_ = currentChoice();
+    showModeNote();
+}
+
+void transmitDashelMPPropPage::refreshWhileHidden() { followCalibration(); }
+
 void transmitDashelMPPropPage::refresh() {
+    followCalibration();
     const DualModeRule rule = app().traits().dualModeRule;
     if (!listFilled_ || slot(2).MultiPulseLimit != shownSpeed_) {
         fillSurveySpeedList();
@@ -170,10 +217,12 @@ void transmitDashelMPPropPage::onClick(int id) {
                 setMode(low, kHighDefinitionMode, 0);
                 setMode(high, kHighDefinitionMode, 0);
             });
+            tookOperatorsMode();
             break;
         }
         case HighSpeed:
             chooseHighSpeed();
+            tookOperatorsMode();
             break;
         default:
             break;
@@ -186,6 +235,7 @@ void transmitDashelMPPropPage::onSelectItem(int id, int index) {
         low.MultiPulseLimit = index;
         high.MultiPulseLimit = index;
     });
+    tookOperatorsMode();
 }
 
 void transmitDashelMPPropPage::onCommitBox(int id, std::optional<double> value) {

@@ -89,6 +89,9 @@ void ControlBar::refreshShownPage(const PulseTableVersions* pulseTables) {
         followPulseTable(*p, pulseTables);
         p->refreshWhileHidden();
     }
+    // The two-frequency mode page follows a pulse calibration opened and ended while another
+    // tab is shown: it says what the calibration left of the mode.
+    if (ControlPage* p = page(P::TransmitDashelMP); p && !p->isShown()) p->refreshWhileHidden();
     for (const std::vector<P>& group : refreshGroups()) {
         for (P id : group) {
             ControlPage* p = page(id);

@@ -5,12 +5,17 @@
 // two-frequency sonar stops playback before it switches a frequency on, selects the
 // frequency, sends the calibration record with the offset as a two-way time and offers only
 // the multi-pulse entries; what the sonar receives of a two-frequency calibration comes in the
-// order the calibration gives it, whichever way the window ends.
+// order the calibration gives it, whichever way the window ends; the towfish page says when
+// the calibration left another mode than the one before it.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 #include <algorithm>
 #include <cstring>
@@ -19,6 +24,7 @@
 #include <vector>
 
 #include "apps/quorvane/Program.h"
+#include "common/settings/ScreenArrangement.h"
 #include "common/messages/MessageTypes.h"
 #include "core/app/SystemTypeTable.h"
 #include "core/settings/GeneralSettings.h"
@@ -28,10 +34,13 @@
 #include "dialogs/calibration/SB_MP_Config.h"
 #include "dialogs/calibration/SB_RC_Config.h"
 #include "display/document/CSubBottomData.h"
+#include "display/window/DisplayWindow.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
+#include "pages/ControlBarPageWidget.h"
 #include "pages/DiskTransport.h"
+#include "pages/transmitDashelMPPropPage.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/TopsidePorts.h"
@@ -434,6 +443,85 @@ TEST_P(MardisCalibrationOrderTest, TheSonarReceivesTheCalibrationInItsOrder) {
         ASSERT_TRUE(closed());
     }
     program->exit(startup::ExitKind::DontSaveSettings);
+}
+
+// Type 22 with both frequencies transmitting in high definition. The calibration's "High" puts
+// the high frequency in high speed with one pulse ("Under 3") and its Done leaves the mode so:
+// the towfish page then says beside the Mode that the calibration set it, whether its tab was
+// shown or another one meanwhile, until the operator chooses a mode. A calibration of the low
+// frequency alone ends with the mode in force before it, and the page says nothing.
+TEST_F(CalibrationDialogsProgramTest, TheTowfishPageSaysWhenThePulseCalibrationSetTheMode) {
+    using D = transmitDashelMPPropPage;
+    for (bool tabHidden : {false, true}) {
+        SCOPED_TRACE(tabHidden ? "another tab shown during the calibration" : "the towfish page shown");
+        standin::SonarStandin sonar({.model = {.sonarType = 21, .subsystems = {{0, true}, {20, true}, {21, true}}}});
+        Program program;
+        ASSERT_NO_FATAL_FAILURE(start(program, 22, sonar));
+        CMainFrame& frame = *program.mainFrame();
+        DisplayWindow* window = program.displays()->window();
+        QTabWidget* sheet = window->controlSheet();
+        auto* page = dynamic_cast<ControlBarPageWidget*>(window->core().controlBar().page(ControlPageId::TransmitDashelMP));
+        ASSERT_NE(page, nullptr);
+        sheet->setCurrentWidget(page);
+        auto* note = qobject_cast<QLabel*>(page->control(D::ModeNote));
+        ASSERT_NE(note, nullptr) << "the page has no word beside its Mode";
+        auto radio = [&](int id) { return qobject_cast<QAbstractButton*>(page->control(id)); };
+        auto speed = [&] { return qobject_cast<QComboBox*>(page->control(D::SurveySpeed))->currentText().trimmed(); };
+        auto saysSetByCalibration = [&] { return !note->isHidden() && note->text() == D::kSetByCalibration; };
+        // Two page refreshes (every second display tick; the tick count wraps) after now.
+        auto pageRefreshed = [&] {
+            int last = window->core().tickCount(), seen = 0;
+            return waitProcessing([&] {
+                if (window->core().tickCount() != last) {
+                    last = window->core().tickCount();
+                    ++seen;
+                }
+                return seen >= 4;
+            });
+        };
+        for (int slot : {1, 2}) {
+            program.sonar()->changeSlot(slot, [](SubsystemConfig& c) {
+                c.EnableControl = 1;
+                c.SonarOn = 1;
+            });
+        }
+        ASSERT_TRUE(waitProcessing([&] { return radio(D::HighDefinition)->isChecked() && speed() == "Not Used"; }));
+        ASSERT_TRUE(pageRefreshed());
+        EXPECT_TRUE(note->isHidden());
+
+        auto calibrate = [&](bool chooseHigh) {
+            if (tabHidden) sheet->setCurrentIndex(sheet->indexOf(page) == 0 ? 1 : 0);
+            ASSERT_TRUE(frame.triggerCommand(cmd::kMultiPulseCalibration));
+            ui::ModelessConfigDialog* dialog = dialogOf(frame, ChildRow::PulseCalibrationMardis);
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(pageRefreshed());
+            if (chooseHigh) qobject_cast<QAbstractButton*>(dialog->control(pulsecalctl::kHighRadio))->click();
+            qobject_cast<QAbstractButton*>(dialog->control(1))->click();
+            ASSERT_TRUE(waitProcessing([&] { return !frame.children().isOpen(ChildRow::PulseCalibrationMardis); }));
+            ASSERT_TRUE(pageRefreshed());
+            sheet->setCurrentWidget(page);
+        };
+
+        ASSERT_NO_FATAL_FAILURE(calibrate(true));
+        EXPECT_TRUE(waitProcessing([&] { return radio(D::HighSpeed)->isChecked() && saysSetByCalibration(); }))
+            << "High Speed " << radio(D::HighSpeed)->isChecked() << ", word \"" << note->text().toStdString() << "\"";
+        EXPECT_EQ(speed(), "Under 3");
+        EXPECT_TRUE(note->isVisible());
+        // The word leaves the page as narrow as the default main window needs it.
+        const int room = settings::kMainFrameWidth - (frame.frameGeometry().width() - frame.geometry().width()) -
+                         window->controlSheetHolder()->verticalScrollBar()->sizeHint().width();
+        EXPECT_LE(page->minimumSizeHint().width(), room);
+
+        // The operator's choice of a mode: the word goes.
+        radio(D::HighDefinition)->click();
+        EXPECT_TRUE(waitProcessing([&] { return radio(D::HighDefinition)->isChecked() && note->isHidden(); }));
+
+        ASSERT_NO_FATAL_FAILURE(calibrate(false));
+        ASSERT_TRUE(pageRefreshed());
+        EXPECT_TRUE(radio(D::HighDefinition)->isChecked());
+        EXPECT_TRUE(note->isHidden()) << note->text().toStdString();
+        program.exit(startup::ExitKind::DontSaveSettings);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoFrequencyModels, MardisCalibrationOrderTest, ::testing::Values(13, 22, 67),
