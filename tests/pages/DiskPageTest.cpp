@@ -452,7 +452,11 @@ TEST_F(DiskPageTest, ARecorderErrorStopsRecordingAndOpensTheNameAndFolderAgain) 
     s.recordState = StorageStatus::kRecordError;
     s.statusText = "Path Not Found";
     storage.setStorageStatus(s);
-    EXPECT_EQ(control().recordCommand, RecordCommandStop) << "stopped as the error arrives, no page involved";
+    p.refresh();
+    EXPECT_EQ(control().recordCommand, RecordCommandRecord) << "the page stores nothing";
+    // The program's heartbeat stops it, no page involved.
+    storage.stopRecordingAfterError();
+    EXPECT_EQ(control().recordCommand, RecordCommandStop);
     p.refresh();
     EXPECT_EQ(p.recordState(), D::RecordFailed);
     EXPECT_EQ(text(D::RecorderText), "Path Not Found");
