@@ -144,21 +144,11 @@ protected:
 };
 
 TEST_F(RecordBehindProgramTest, AHeldDiskLeavesPingsOutAndSaysSoWhileTheSonarAndTheDisplaysGoOn) {
-    // Type 75's sonar pinging its low side-scan on its own, at a steady pace, dropping (and
-    // counting) what its data link does not take as a sonar does.
-    standin::SonarStandinOptions options;
-    options.model.sonarType = 42;
-    options.model.subsystems = {{0, true}, {20, true}, {21, true}, {22, true}};
-    options.ownPings = {{SubsystemSideScan0, 10}};
-    options.keepOwnPings = true;
-    options.largestBacklog = 1 << 20;
-    standin::SonarStandin sonar(options);
+    // Its sonar drops (and counts) what its data link does not take, as a sonar does.
+    standin::SonarStandin sonar(sideScanSonar());
     ASSERT_TRUE(sonar.start());
     const std::filesystem::path records = tmp.path() / "rec";
-    std::filesystem::create_directories(records);
-    tmp.write("systemType.ncf", "75");
-    tmp.write("QuorvaneLastGantor.Okg", test::sonarLinkSections(sonar) + "[Message]\nEnableTimeSync=0\n[Storage]\nRecordDir=" +
-                                            records.string() + "\nRecordAtStart=1\n" + test::topsidePortsAnyFree());
+    writeSettings(sonar, records);
 
     DiskHold disk;
     // A small queue, so that a held disk leaves pings out within a few seconds.
@@ -231,14 +221,7 @@ TEST_F(RecordBehindProgramTest, AHeldDiskLeavesPingsOutAndSaysSoWhileTheSonarAnd
     EXPECT_EQ(counts.diskBehindBySubsystem[0].second, counts.diskBehind);
     EXPECT_EQ(counts.recordError, 0u);
     // The files hold the pings counted recorded, whole.
-    size_t inFiles = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(records)) {
-        if (entry.path().extension() != ".okd") continue;
-        const test::Walk walk = test::walkOkd(test::readBytes(entry.path().string()));
-        EXPECT_TRUE(walk.whole) << entry.path();
-        for (const test::WalkedRecord& r : walk.records) inFiles += r.type == SonarDataMessage && r.channel == 0;
-    }
-    EXPECT_EQ(inFiles, counts.recorded);
+    EXPECT_EQ(pingsInOwnFiles(records), counts.recorded);
 
     const std::vector<std::string> report =
         closingReport(program.pingCounter(), counts, program.waterfallLineCounts(), program.recordingAtExit(),
@@ -256,19 +239,11 @@ TEST_F(RecordBehindProgramTest, AHeldDiskLeavesPingsOutAndSaysSoWhileTheSonarAnd
 // exit while the disk crawls writes everything the queue holds: the disk makes progress, so
 // the exit waits for it.
 TEST_F(RecordBehindProgramTest, AHeldDiskIsSaidBeforeAnythingIsLeftOutAndTheExitWritesWhatACrawlingDiskTakes) {
-    standin::SonarStandinOptions options;
-    options.model.sonarType = 42;
-    options.model.subsystems = {{0, true}, {20, true}, {21, true}, {22, true}};
-    options.ownPings = {{SubsystemSideScan0, 10}};
-    options.keepOwnPings = true;
-    options.largestBacklog = 1 << 20;
-    standin::SonarStandin sonar(options);
+    // Its sonar drops (and counts) what its data link does not take, as a sonar does.
+    standin::SonarStandin sonar(sideScanSonar());
     ASSERT_TRUE(sonar.start());
     const std::filesystem::path records = tmp.path() / "rec";
-    std::filesystem::create_directories(records);
-    tmp.write("systemType.ncf", "75");
-    tmp.write("QuorvaneLastGantor.Okg", test::sonarLinkSections(sonar) + "[Message]\nEnableTimeSync=0\n[Storage]\nRecordDir=" +
-                                            records.string() + "\nRecordAtStart=1\n" + test::topsidePortsAnyFree());
+    writeSettings(sonar, records);
 
     DiskHold disk;
     Program program(ProgramOptions{.recordWriteGate = [&disk](size_t) { disk.pass(); }});
@@ -303,14 +278,7 @@ TEST_F(RecordBehindProgramTest, AHeldDiskIsSaidBeforeAnythingIsLeftOutAndTheExit
     const StorageDataProcessor::PingCounts counts = program.recordedPings();
     EXPECT_EQ(counts.diskBehind, 0u);
     EXPECT_EQ(counts.notWrittenAtExit, 0u);
-    size_t inFiles = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(records)) {
-        if (entry.path().extension() != ".okd") continue;
-        const test::Walk walk = test::walkOkd(test::readBytes(entry.path().string()));
-        EXPECT_TRUE(walk.whole) << entry.path();
-        for (const test::WalkedRecord& r : walk.records) inFiles += r.type == SonarDataMessage && r.channel == 0;
-    }
-    EXPECT_EQ(inFiles, counts.recorded);
+    EXPECT_EQ(pingsInOwnFiles(records), counts.recorded);
     // (The exit stops the recording at its place: a ping that comes after it is one seen while
     // recording was stopped.)
     EXPECT_EQ(counts.recorded + counts.beforeRecording + counts.afterRecording, program.pingCounter().pings(SubsystemSideScan0));
