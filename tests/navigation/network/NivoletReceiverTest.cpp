@@ -169,15 +169,18 @@ TEST_F(NivoletReceiverBusTest, AMulticastDatagramBecomesAPressureMessage) {
     }));
     EXPECT_EQ(pressures.bodies[0].sensorDepth, 10058);
 
-    const size_t before = pressures.count();
+    // (Copies of the reading sent above may still be on their way: the refusal is waited for
+    // itself, not for the next reading.)
     ASSERT_TRUE(sender.send("not json", port, "224.1.1.1"));
-    ASSERT_TRUE(sender.send(datagram, port, "224.1.1.1"));
-    ASSERT_TRUE(test::waitUntil([&] {
+    const bool said = test::waitUntil([&] {
         pump();
-        return pressures.count() > before;
-    }));
+        std::lock_guard lock(linesMutex);
+        return !lines.empty();
+    });
+    // The receiver's thread says its lines into this test's log: it ends before the log does.
+    receiver.stop();
+    ASSERT_TRUE(said);
     std::lock_guard lock(linesMutex);
-    ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "quorvane: port " + std::to_string(port) + ": an unknown datagram from 127.0.0.1:" +
                                 std::to_string(sender.localPort()));
 }

@@ -169,6 +169,8 @@ TEST_F(TarvikMessageReceiverTest, DatagramsItDoesNotReadAreSaidOnceAMinute) {
     ASSERT_EQ(said().size(), 2u);
     EXPECT_EQ(said()[1], "quorvane: port " + std::to_string(port) + ": an unknown datagram " + from +
                              " (29 more since the last line)");
+    // The receiver's thread says its lines into this test's log: it ends before the log does.
+    receiver.stop();
 }
 
 TEST_F(TarvikMessageReceiverTest, AnObserverThatThrowsDoesNotStopTheNext) {
