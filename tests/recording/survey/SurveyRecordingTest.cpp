@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,7 @@ protected:
         receiver.setAddress("127.0.0.1");
         receiver.setPort(port);
         registerSurveyRecordingControl(receiver, storage, [this] {
+            std::lock_guard lock(factsMutex);
             return SurveyRecordingFacts{.systemType = SystemType{neighbours.type},
                                         .bathymetric = context.bathy != 0,
                                         .binningMethod = binning.load()};
@@ -126,9 +128,13 @@ protected:
         XtfTest::TearDown();
     }
     void useBathymetricType(int type, int frequency) {
+        // The receiver's thread reads the facts when a sentence comes: a datagram orders the
+        // two for the kernel, not for the thread sanitizer.
+        std::lock_guard lock(factsMutex);
         useSystem(type, frequency);
         neighbours.type = type;
     }
+    std::mutex factsMutex;
 
     // Sends the sentence and waits until every observer had it: the receiver posts the
     // sentence on its bus after them. Then an idle pass of the recorder takes the control.
