@@ -23,11 +23,12 @@
 // SonarIF::sendAskedThen(post), which sends every change asked so far and then posts. A single
 // command goes through the facade's one door, SonarCommandsAfterChanges::post(type,
 // commandType, subsystem, channel, body) (SonarIF::commandsAfterChanges; the only sonar sink a
-// window, page or handler can hold: the raw sink's post is the facade's): the sonar dialogs'
-// commands (SonarDialogServices::commands, SonarOptionAccess::post, e.g. the ping-off before
-// an array choice) and the multi-pulse calibration's (e.g. a frequency switched on before it
-// is calibrated), topside::forwardAfterChanges (a peer's
-// pulse power applied here before it is passed on) and the network settings' rebuild of the
+// window, page, handler or topside link can hold: the raw sink's post is the facade's): the
+// sonar dialogs' commands (SonarDialogServices::commands, SonarOptionAccess::post, e.g. the
+// ping-off before an array choice) and the multi-pulse calibration's (e.g. a frequency
+// switched on before it is calibrated); a peer's message passed on goes whole through the same
+// door's forward (TopsideLinkContext::forwardToSonar: e.g. a peer's pulse power applied here
+// before it is passed on); sendAskedThen itself serves the network settings' rebuild of the
 // links. A writer whose change has no command behind it, or whose command comes first, uses
 // none of this: its change rides on the next send. Tests of a writer check the record it
 // changed (tests/pages/PageFakes.h records each change's ask); tests of the facade run

@@ -908,7 +908,8 @@ topside::TopsideLinksDeps Program::topsideLinksDeps() {
                                      .subBottomRequests = &subBottomRequests_,
                                      .bathymetry = &topsideBathymetry_,
                                      .motionTolerant = &displayProcessor_,
-                                     .ownListeners = &ownListeners_};
+                                     .ownListeners = &ownListeners_,
+                                     .sonarCommands = &sonar_.commandsAfterChanges()};
 }
 
 topside::TopsideHandlerDeps Program::topsideHandlerDeps() {

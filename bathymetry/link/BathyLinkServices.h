@@ -1,8 +1,8 @@
 #pragma once
 // What the engine link and its bus observers use of the program: the bathymetry state, the
-// application object, the network manager (its settings, buses and command posting), the
-// sonar facade, the display settings, the binning and general settings, storage's playback
-// state, the program clock and the engine launcher. None is owned; each must outlive the link.
+// application object, the network manager (its settings, buses and the post of the bathymetry
+// parameters to the sonar), the sonar facade, the display settings, the binning and general
+// settings, storage's playback state, the program clock and the engine launcher. None is owned; each must outlive the link.
 
 #include <cstdint>
 

@@ -3,7 +3,6 @@
 #include "bathymetry/link/BathyEngineLink.h"
 #include "bathymetry/link/BathyTvgRule.h"
 #include "bathymetry/state/BathyProcessingState.h"
-#include "common/messages/MessageTypes.h"
 #include "core/app/COkarn2App.h"
 #include "core/netmgr/NetworkManager.h"
 
@@ -22,7 +21,7 @@ int64_t BathyStatusPoller::step() {
     lastParameters_ = parameters;
     lastAux_ = aux;
     const BathyParameters::Bytes body = s.state.getParameters().bytes();
-    s.network.postSonarCommand(body, BathyProcessingStateMessage, 0, CommandSet, 0, MessageSourceLocal);
+    s.network.postBathyParametersToSonar(body);
     return kAfterSendMs;
 }
 

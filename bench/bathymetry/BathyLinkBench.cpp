@@ -50,6 +50,7 @@ constexpr int64_t kBytesPerIteration = int64_t{kPingsPerIteration} * kElements *
 
 struct NullSink final : SonarCommandSink {
     int postSonarCommand(uint16_t, uint8_t, uint8_t, uint8_t, std::span<const uint8_t>) override { return 0; }
+    int forwardSonarMessage(const SonarMessage&) override { return 0; }
 };
 struct NoLauncher final : EngineLauncher {
     bool engineRunning() override { return true; }

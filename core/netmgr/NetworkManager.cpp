@@ -57,6 +57,15 @@ int NetworkManager::postSonarCommand(std::span<const uint8_t> body, int type, ui
     return commandBus_.postMessage(std::move(message), source, 0);
 }
 
+int NetworkManager::postSerialToSonar(uint16_t type, uint8_t port, std::span<const uint8_t> body) {
+    if (type != SerialDataMessage && type != SerialBreakMessage) return kPostRefused;
+    return postSonarCommand(body, type, port, CommandSet, SubsystemSonarSerial, MessageSourceLocal);
+}
+
+int NetworkManager::postBathyParametersToSonar(std::span<const uint8_t> body) {
+    return postSonarCommand(body, BathyProcessingStateMessage, 0, CommandSet, 0, MessageSourceLocal);
+}
+
 void NetworkManager::loadSettingsOnly() {
     NetworkSettings loaded;
     {

@@ -3,7 +3,11 @@
 // of the socket manager and the two sonar links with their state blocks, and of the
 // connection table (NetworkSettings). It loads and saves
 // the table, hands out copies of it, starts the buses and (re)creates the sonar links, reports
-// the links' state, and wraps bodies into messages for the sonar (postSonarCommand).
+// the links' state, and wraps bodies into messages for the sonar. Its raw post to the sonar
+// (postSonarCommand) is the sonar facade's sink alone (NetworkSonarCommands): everything else
+// goes through the facade's door, which sends the changes asked before it first, or posts one
+// of the two kinds of its own below (a sonar serial port's bytes, the bathymetry parameters),
+// which no setting change must precede.
 //
 // Every bus runs the same pre-processing (BusPreprocessor) before its observers see a
 // message; the wiring plugs the main window's EngineStatusReceiver into it.
@@ -13,7 +17,7 @@
 // queue size of "Messages"/"ProcessorQueueSize") -> recreated by every later loadSettings
 // and every setSettings. Until the buses start every post is refused.
 //
-// Threads: postSonarCommand, getSettings, getSettingsVersion, getLinkStatus and
+// Threads: the posts to the sonar, getSettings, getSettingsVersion, getLinkStatus and
 // setPingResult are safe from any thread. loadSettings, saveSettings, setSettings and
 // createSonarLinks belong to the user-interface thread.
 
@@ -45,7 +49,7 @@ namespace net {
 class NetworkIO;
 }
 
-// postSonarCommand when the memory for the message cannot be had (besides the bus's codes).
+// A post to the sonar when the memory for the message cannot be had (besides the bus's codes).
 inline constexpr int kPostNoMemory = 1;
 
 // The state of one sonar link as the status displays read it.
@@ -83,14 +87,15 @@ public:
         return preprocessor_.preprocess(message, source);
     }
 
-    // Wraps body into a message for the sonar and posts it on the commandBus with source.
-    // type > 0: a new header (session 250) with type, channel, commandType, subsystem and the
-    // body's size. type <= 0: body is a whole message (header and body) and goes as it is;
-    // one shorter than a header or whose header announces another body size is refused.
-    // Returns kPostQueued, kPostRefused, kPostStopping or kPostNoMemory; the caller keeps its
-    // body in every case.
-    int postSonarCommand(std::span<const uint8_t> body, int type, uint8_t channel, uint8_t commandType,
-                         uint8_t subsystem, int32_t source = MessageSourceLocal);
+    // The remote serial bridges' bytes for the sonar's serial port `port` (the header's
+    // channel): SerialDataMessage (time stamp, then the text) or SerialBreakMessage, as a Set
+    // of the sonar serial subsystem from this program. Any other type is refused
+    // (kPostRefused). Results as postSonarCommand.
+    int postSerialToSonar(uint16_t type, uint8_t port, std::span<const uint8_t> body);
+    // The bathymetry processing parameters (BathyProcessingStateMessage, a Set of subsystem
+    // and channel 0 from this program) for a sonar that sits behind another topside. Results
+    // as postSonarCommand.
+    int postBathyParametersToSonar(std::span<const uint8_t> body);
 
     // False when a bus could not be started (the program cannot run without them).
     bool createSonarLinks();
@@ -118,6 +123,18 @@ public:
     bool hasSonarLink(int index) const;
 
 private:
+    friend class NetworkSonarCommands;  // the sonar facade's sink
+    friend class NetworkManagerProbe;   // the tests' way in
+
+    // Wraps body into a message for the sonar and posts it on the commandBus with source.
+    // type > 0: a new header (session 250) with type, channel, commandType, subsystem and the
+    // body's size. type <= 0: body is a whole message (header and body) and goes as it is;
+    // one shorter than a header or whose header announces another body size is refused.
+    // Returns kPostQueued, kPostRefused, kPostStopping or kPostNoMemory; the caller keeps its
+    // body in every case.
+    int postSonarCommand(std::span<const uint8_t> body, int type, uint8_t channel, uint8_t commandType,
+                         uint8_t subsystem, int32_t source = MessageSourceLocal);
+
     // "Messages"/"ProcessorQueueSize" within kMin..kMaxProcessorQueueSize, else the default
     // with a warning.
     uint32_t processorQueueSize() const;

@@ -24,6 +24,7 @@ private:
     // Reached only through the facade (SonarCommandSink).
     int postSonarCommand(uint16_t type, uint8_t commandType, uint8_t subsystem, uint8_t channel,
                          std::span<const uint8_t> body) override;
+    int forwardSonarMessage(const SonarMessage& message) override;
 
     NetworkManager& network_;
 };

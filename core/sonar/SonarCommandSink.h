@@ -4,10 +4,10 @@
 // body behind it and posts the message on the commandBus, from where the sonar command link
 // sends it. Tests use a recording implementation to compare command sequences.
 //
-// Only the sonar facade, its controller and the facade's ordered door may post through it:
-// a command posted here leaves before any change still waiting in the facade. Everything
-// else (windows, pages, the topside links, the program's handlers) posts through
-// SonarCommandsAfterChanges, which the facade hands out; the compiler holds the line.
+// Only the sonar facade and its controller may post through it: a command posted here leaves
+// before any change still waiting in the facade. Everything else (windows, pages, the topside
+// links, the program's handlers) posts through SonarCommandsAfterChanges, the door the facade
+// hands out, which sends those changes first; the compiler holds the line.
 
 #include <cstdint>
 #include <span>
@@ -16,7 +16,7 @@ namespace qv {
 
 class SonarController;
 class SonarIF;
-class SonarCommandsAfterChanges;
+class SonarMessage;
 
 class SonarCommandSink {
 public:
@@ -25,12 +25,13 @@ public:
 private:
     friend class SonarController;
     friend class SonarIF;
-    friend class SonarCommandsAfterChanges;
     // The bus's post code (kPostQueued when the command was taken). The controller does not
     // retry a refused command: the next forced pass, or the next change of its field,
     // sends it again.
     virtual int postSonarCommand(uint16_t type, uint8_t commandType, uint8_t subsystem,
                                  uint8_t channel, std::span<const uint8_t> body) = 0;
+    // A whole message (a peer's, passed on by the door) posted as it is, header included.
+    virtual int forwardSonarMessage(const SonarMessage& message) = 0;
 };
 
 }  // namespace qv

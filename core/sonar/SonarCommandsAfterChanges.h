@@ -3,10 +3,11 @@
 // after the facade sent every setting change asked so far (SonarIF::sendAskedThen), so a
 // writer that changes slots and then posts a command gives the sonar the two in that order
 // (a frequency switched on before it is calibrated, the ping-off before an array choice, a
-// pulse chosen before its calibration record is asked for again). Windows, pages, the
-// program's handlers and the multi-pulse calibration take this type; only the facade makes
-// one (SonarIF::commandsAfterChanges) and only the facade's own sends reach the raw sink:
-// they would wait on themselves here.
+// pulse chosen before its calibration record is asked for again, this program's pulse power
+// before a peer's). Windows, pages, the program's handlers, the topside links and the
+// multi-pulse calibration take this type; only the facade makes one
+// (SonarIF::commandsAfterChanges) and only the facade's own sends reach the raw sink: they
+// would wait on themselves here.
 
 #include <cstdint>
 #include <span>
@@ -14,6 +15,7 @@
 namespace qv {
 
 class SonarIF;
+class SonarMessage;
 
 class SonarCommandsAfterChanges final {
 public:
@@ -26,6 +28,10 @@ public:
              std::span<const uint8_t> body) {
         return owner_.postAfterChanges(type, commandType, subsystem, channel, body);
     }
+    // A peer's message passed on whole: its header goes as it came (type, command type,
+    // subsystem, channel, and the session and sequence that bring the sonar's answer back to
+    // the peer's link), with this program as its source. The bus's post code. As post.
+    int forward(const SonarMessage& message) { return owner_.forwardAfterChanges(message); }
 
 private:
     friend class SonarIF;
@@ -34,6 +40,7 @@ private:
     public:
         virtual int postAfterChanges(uint16_t type, uint8_t commandType, uint8_t subsystem, uint8_t channel,
                                      std::span<const uint8_t> body) = 0;
+        virtual int forwardAfterChanges(const SonarMessage& message) = 0;
 
     protected:
         ~Owner() = default;

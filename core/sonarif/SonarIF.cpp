@@ -50,6 +50,10 @@ int SonarIF::postAfterChanges(uint16_t type, uint8_t commandType, uint8_t subsys
     return sendAskedThen([&] { return deps_.commands.postSonarCommand(type, commandType, subsystem, channel, body); });
 }
 
+int SonarIF::forwardAfterChanges(const SonarMessage& message) {
+    return sendAskedThen([&] { return deps_.commands.forwardSonarMessage(message); });
+}
+
 SonarIF::~SonarIF() {
     if (commandBus_) commandBus_->removeObserver(controller_.get());
 }

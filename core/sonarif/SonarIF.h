@@ -265,6 +265,7 @@ private:
     // SonarCommandsAfterChanges::Owner
     int postAfterChanges(uint16_t type, uint8_t commandType, uint8_t subsystem, uint8_t channel,
                          std::span<const uint8_t> body) override;
+    int forwardAfterChanges(const SonarMessage& message) override;
 
     // A change asks for a send; any thread.
     void askSend();

@@ -39,15 +39,15 @@ void EmbeddedTopsideCommands::handle(const SonarMessage& request, const TopsideL
     case TimeSyncMessage: timeSync(request, answer); return;
     case TimeOffsetMessage: timeOffset(request, answer); return;
     case KeepAliveMessage: replyWord(answer, KeepAliveMessage, 0, body.wordOrZero()); return;
-    // Applied here, then on to the sonar after what the apply sent: the peer's value is the
-    // last the sonar takes.
+    // Applied here, then on to the sonar after what the apply sent (the door sends it first):
+    // the peer's value is the last the sonar takes.
     case PulsePowerMessage:
         pulsePower(request);
-        forwardAfterChanges(deps_.sonar, request, link);
+        link.forwardToSonar(request);
         return;
     case PulseCalibrationMessage:
         pulseCalibration(request);
-        forwardAfterChanges(deps_.sonar, request, link);
+        link.forwardToSonar(request);
         return;
     case NmeaTextMessage:
         if (link.postToInputBus) link.postToInputBus(request);
@@ -60,7 +60,7 @@ void EmbeddedTopsideCommands::handle(const SonarMessage& request, const TopsideL
     case NavigationOverrideMessage: navigationOverride(request); return;
     default: break;
     }
-    if (link.postToSonar) link.postToSonar(request);
+    link.forwardToSonar(request);
 }
 
 void EmbeddedTopsideCommands::timeSync(const SonarMessage& request, TopsideAnswer& answer) {

@@ -48,7 +48,7 @@ void SubBottomInterfaceCommands::handle(const SonarMessage& request, const Topsi
     default: break;
     }
     if (takenInSilence(h.type)) return;
-    if (link.postToSonar) link.postToSonar(request);
+    link.forwardToSonar(request);
 }
 
 void SubBottomInterfaceCommands::query(const SonarMessage& request, TopsideAnswer& answer) {

@@ -8,6 +8,7 @@
 #include "common/net/SocketLog.h"
 #include "common/net/SonarMessageHandler.h"
 #include "core/bus/MessageProcessor.h"
+#include "core/sonar/SonarCommandsAfterChanges.h"
 #include "core/topside/TopsideLinks.h"
 #include "platform/MessageBoxService.h"
 
@@ -35,18 +36,23 @@ TopsideCommandLink::TopsideCommandLink(TopsideLinks& links, int link, CommandLin
     context_.state = &state_;
     context_.externalTopside = externalTopside;
     context_.subBottomLink = link == 1;
-    const auto poster = [this](MessageProcessor& bus) {
-        return [this, &bus](const SonarMessage& message) {
-            SonarMessagePtr copy = copyMessage(message);
-            if (!copy) return kPostRefused;
-            const int r = bus.postMessage(std::move(copy), MessageSourceLocal);
-            // A bus that is stopping ends the links.
-            if (r == kPostStopping) links_.requestStop();
-            return r;
-        };
+    context_.sonar = links.deps().sonarCommands;
+    // A bus that is stopping ends the links.
+    context_.busStopping = [this] { links_.requestStop(); };
+    context_.postToInputBus = [this](const SonarMessage& message) {
+        SonarMessagePtr copy = copyMessage(message);
+        if (!copy) return kPostRefused;
+        const int r = links_.deps().sonarInputBus.postMessage(std::move(copy), MessageSourceLocal);
+        if (r == kPostStopping) context_.busStopping();
+        return r;
     };
-    context_.postToSonar = poster(links.deps().commandBus);
-    context_.postToInputBus = poster(links.deps().sonarInputBus);
+}
+
+int TopsideLinkContext::forwardToSonar(const SonarMessage& message) const {
+    if (!sonar) return kPostRefused;
+    const int r = sonar->forward(message);
+    if (r == kPostStopping && busStopping) busStopping();
+    return r;
 }
 
 void TopsideCommandLink::run() {

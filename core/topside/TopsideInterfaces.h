@@ -9,6 +9,10 @@
 
 #include "common/messages/SonarMessage.h"
 
+namespace qv {
+class SonarCommandsAfterChanges;
+}
+
 namespace qv::topside {
 
 class TopsideState;
@@ -31,11 +35,21 @@ struct TopsideLinkContext {
     TopsideState* state = nullptr;
     bool externalTopside = false;  // sets of external-read-only rows are refused
     bool subBottomLink = false;    // every request must carry channel 0
-    // Posts a whole message on the commandBus for the sonar (MessageSourceLocal); the bus's
-    // result (0 queued). A copy is made; the caller keeps its message.
-    std::function<int(const SonarMessage&)> postToSonar;
-    // The same on the sonarInputBus (sensor input from the peer).
+    // The sonar facade's one door: what a peer's request passes on to the sonar leaves after
+    // every change asked before it, so the sonar takes this program's values first and the
+    // peer's last. Null: nothing goes to the sonar.
+    SonarCommandsAfterChanges* sonar = nullptr;
+    // Told when a bus refused a message because it is stopping: the links end.
+    std::function<void()> busStopping;
+    // Posts a whole message on the sonarInputBus (sensor input from the peer) with this
+    // program as its source; the bus's result (0 queued). A copy is made; the caller keeps its
+    // message.
     std::function<int(const SonarMessage&)> postToInputBus;
+
+    // Passes a message on to the sonar whole through the door: its header goes as it came
+    // (the link's session and the peer's sequence bring the sonar's answer back here). The
+    // bus's result; kPostRefused without a door. The caller keeps its message.
+    int forwardToSonar(const SonarMessage& message) const;
 };
 
 // The handlers of one kind of command link.

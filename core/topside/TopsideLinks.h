@@ -88,6 +88,9 @@ struct TopsideLinksDeps {
     // The program's own listening ports, where every link's listener is entered. Null: the
     // program's clients cannot tell these ports from a peer's.
     net::OwnListeners* ownListeners = nullptr;
+    // The sonar facade's one door, through which the command links pass a peer's messages on
+    // to the sonar. Null: nothing is passed on.
+    SonarCommandsAfterChanges* sonarCommands = nullptr;
 };
 
 class TopsideLinks final : public config::Subsystem {

@@ -9,7 +9,6 @@
 #include "core/clock/TimeStamp.h"
 #include "core/clock/TimeSync.h"
 #include "core/settings/StorageIF.h"
-#include "core/sonarif/SonarIF.h"
 #include "core/topside/TopsideInterfaces.h"
 #include "core/topside/TopsideMessageRules.h"
 
@@ -76,11 +75,6 @@ void answerTimeQuery(TopsideAnswer& answer, uint8_t subsystem, ProgramClock& clo
 std::optional<int> sonarSlotOf(uint8_t subsystem) {
     const int slot = topsideSlot(subsystem);
     return slot < 4 ? std::optional<int>(slot) : std::nullopt;
-}
-
-void forwardAfterChanges(SonarIF& sonar, const SonarMessage& request, const TopsideLinkContext& link) {
-    if (!link.postToSonar) return;
-    sonar.sendAskedThen([&] { link.postToSonar(request); });
 }
 
 void answerPingRate(TopsideAnswer& answer, uint8_t subsystem, const SubsystemConfig& config) {

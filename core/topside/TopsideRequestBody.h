@@ -18,14 +18,12 @@
 namespace qv {
 
 class ProgramClock;
-class SonarIF;
 class StorageIF;
 class TimeSync;
 
 namespace topside {
 
 class TopsideAnswer;
-struct TopsideLinkContext;
 
 class TopsideRequestBody {
 public:
@@ -84,10 +82,6 @@ void putText(std::span<uint8_t> to, size_t at, std::string_view text, size_t n);
 void stopPlayback(StorageIF& storage);
 // SonarIF slot of the request's subsystem (0, 20, 21, 22); none for any other.
 std::optional<int> sonarSlotOf(uint8_t subsystem);
-// Passes a peer's message on to the sonar once every change asked so far has been sent
-// (SonarIF::sendAskedThen): where a handler applies a message here and then forwards it, the
-// sonar takes this program's value first and the peer's last, as the peer meant.
-void forwardAfterChanges(SonarIF& sonar, const SonarMessage& request, const TopsideLinkContext& link);
 
 // A slot runs by ping rate or by range (PingRate then holds metres). The queries of each
 // answer only while it is in force (a rate query of a slot running by range gets a range

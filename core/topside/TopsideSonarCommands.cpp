@@ -217,7 +217,7 @@ void TopsideSonarCommands::passThrough(const SonarMessage& request, const Topsid
         return;
     }
     // Its session byte is this link's: the sonar's answer comes back here.
-    if (link.postToSonar) link.postToSonar(request);
+    link.forwardToSonar(request);
 }
 
 void TopsideSonarCommands::pulseSelect(const Request& r, TopsideAnswer& answer) {
@@ -442,7 +442,7 @@ void TopsideSonarCommands::remoteRecord(const Request& r, TopsideAnswer& answer)
 }
 
 void TopsideSonarCommands::extendedStatus(const Request& r, const TopsideLinkContext& link) {
-    if (!r.query() || !link.postToSonar) return;
+    if (!r.query() || !link.sonar) return;
     // A query of our own for the sonar, with this link's session: its reply comes back here.
     SonarMessageHeader h;
     initMessageHeader(&h);
@@ -451,7 +451,7 @@ void TopsideSonarCommands::extendedStatus(const Request& r, const TopsideLinkCon
     h.commandType = CommandGet;
     h.sequence = r.header.sequence;
     SonarMessagePtr query = makeMessage(h, {});
-    if (query) link.postToSonar(*query);
+    if (query) link.forwardToSonar(*query);
 }
 
 }  // namespace qv::topside

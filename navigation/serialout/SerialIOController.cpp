@@ -122,12 +122,11 @@ void SerialIOController::sendToSonar(int channel, const uint8_t* bytes, int coun
     const auto target = static_cast<uint8_t>(channel);
     if (count > 0) {
         std::memcpy(body.data() + kSerialTextPrefixSize, bytes, static_cast<size_t>(count));
-        sonar_.postSonarCommand(body, SerialDataMessage, target, CommandSet, SubsystemSonarSerial, MessageSourceLocal);
+        sonar_.postSerial(SerialDataMessage, target, body);
     }
     if (brk) {
         // After the data of the same read.
-        sonar_.postSonarCommand(std::span<const uint8_t>(body.data(), kSerialBreakBodySize), SerialBreakMessage, target,
-                                CommandSet, SubsystemSonarSerial, MessageSourceLocal);
+        sonar_.postSerial(SerialBreakMessage, target, std::span<const uint8_t>(body.data(), kSerialBreakBodySize));
     }
 }
 

@@ -9,9 +9,8 @@ bool NetworkSonarSerialPath::commandLinkUp() const { return network_.getLinkStat
 
 TimeStamp NetworkSonarSerialPath::programTime() { return clock_.getProgramTime(); }
 
-int NetworkSonarSerialPath::postSonarCommand(std::span<const uint8_t> body, uint16_t type, uint8_t channel,
-                                             uint8_t commandType, uint8_t subsystem, int32_t source) {
-    return network_.postSonarCommand(body, type, channel, commandType, subsystem, source);
+int NetworkSonarSerialPath::postSerial(uint16_t type, uint8_t port, std::span<const uint8_t> body) {
+    return network_.postSerialToSonar(type, port, body);
 }
 
 }  // namespace qv

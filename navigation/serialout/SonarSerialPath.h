@@ -1,6 +1,7 @@
 #pragma once
 // What the remote serial bridges need of the sonar links: whether the sonar command link is
-// connected, the program time, and the way to the sonar (NetworkManager::postSonarCommand).
+// connected, the program time, and the way to the sonar's serial ports
+// (NetworkManager::postSerialToSonar).
 // The program's wiring gives the network manager's; tests give their own.
 
 #include <cstdint>
@@ -18,10 +19,9 @@ public:
     virtual ~SonarSerialPath() = default;
     virtual bool commandLinkUp() const = 0;
     virtual TimeStamp programTime() = 0;
-    // Frames the body with a new header (session 250) and posts it on the commandBus; 0 when
-    // queued. The caller keeps its body.
-    virtual int postSonarCommand(std::span<const uint8_t> body, uint16_t type, uint8_t channel, uint8_t commandType,
-                                 uint8_t subsystem, int32_t source) = 0;
+    // Posts the bytes of one read (SerialDataMessage) or a break (SerialBreakMessage) for the
+    // sonar's serial port `port`; 0 when queued. The caller keeps its body.
+    virtual int postSerial(uint16_t type, uint8_t port, std::span<const uint8_t> body) = 0;
 };
 
 class NetworkSonarSerialPath final : public SonarSerialPath {
@@ -30,8 +30,7 @@ public:
     NetworkSonarSerialPath(NetworkManager& network, ProgramClock& clock) : network_(network), clock_(clock) {}
     bool commandLinkUp() const override;
     TimeStamp programTime() override;
-    int postSonarCommand(std::span<const uint8_t> body, uint16_t type, uint8_t channel, uint8_t commandType,
-                         uint8_t subsystem, int32_t source) override;
+    int postSerial(uint16_t type, uint8_t port, std::span<const uint8_t> body) override;
 
 private:
     NetworkManager& network_;

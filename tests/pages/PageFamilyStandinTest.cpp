@@ -24,6 +24,7 @@
 #include "pages/proppagePlayback.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/pages/PageHarness.h"
+#include "tests/support/NetworkManagerProbe.h"
 #include "tests/support/ProgramBasics.h"
 #include "tests/support/StandinLinks.h"
 #include "tests/support/TempDir.h"
@@ -166,7 +167,7 @@ protected:
     void drain() {
         facade->sendAsked();
         const size_t before = received(ExtendedStatusMessage, 99);
-        network->postSonarCommand({}, ExtendedStatusMessage, 0, CommandGet, 99);
+        NetworkManagerProbe::postSonarCommand(*network, {}, ExtendedStatusMessage, 0, CommandGet, 99);
         ASSERT_TRUE(test::waitUntil([&] { return received(ExtendedStatusMessage, 99) == before + 1; }));
     }
     ui::ValueBox* box(int id) const { return qobject_cast<ui::ValueBox*>(page->control(id)); }

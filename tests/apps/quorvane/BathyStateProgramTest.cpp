@@ -18,6 +18,7 @@
 
 #include "tests/recording/processor/OkdWalker.h"
 #include "tests/apps/quorvane/BathyProgram.h"
+#include "tests/support/NetworkManagerProbe.h"
 #include "tests/support/StandinLinks.h"
 
 namespace qv {
@@ -60,7 +61,7 @@ TEST(BathyStateProgram, DirectPathAndTheSonarsArrayRecordsReachTheSonarTheStateA
     program.bathymetry().setProcessingBlock(program.bathymetry().getProcessingBlock());
     program.sonar()->heartbeat();
     const size_t queries = test::markersReceived(rig.sonar());
-    ASSERT_EQ(program.network().postSonarCommand({}, ExtendedStatusMessage, 0, CommandGet, test::kMarkerSubsystem), 0);
+    ASSERT_EQ(NetworkManagerProbe::postSonarCommand(program.network(), {}, ExtendedStatusMessage, 0, CommandGet, test::kMarkerSubsystem), 0);
     ASSERT_TRUE(test::waitUntil(
         [&] { return test::markersReceived(rig.sonar()) > queries; }));
     EXPECT_EQ(directPathsReceived(rig.sonar(), -666), 1);

@@ -43,6 +43,7 @@
 #include "pages/transmitDashelMPPropPage.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/NetworkManagerProbe.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/StandinLinks.h"
 #include "ui/ModelessConfigDialog.h"
@@ -364,7 +365,7 @@ protected:
         operatorStep();
         EXPECT_TRUE(waitProcessing([&] { return !program->sonar()->sendPending(); }));
         const size_t markers = test::markersReceived(*sonar);
-        program->network().postSonarCommand({}, ExtendedStatusMessage, 0, CommandGet, test::kMarkerSubsystem);
+        NetworkManagerProbe::postSonarCommand(program->network(), {}, ExtendedStatusMessage, 0, CommandGet, test::kMarkerSubsystem);
         EXPECT_TRUE(waitProcessing([&] { return test::markersReceived(*sonar) > markers; }));
         return receivedSince(from);
     }

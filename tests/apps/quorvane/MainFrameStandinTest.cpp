@@ -33,6 +33,7 @@
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/MainFrameProbe.h"
+#include "tests/support/NetworkManagerProbe.h"
 #include "tests/support/NoteBeside.h"
 #include "tests/support/StandinLinks.h"
 #include "tests/support/TopsidePorts.h"
@@ -348,7 +349,7 @@ TEST_F(MainFrameStandinTest, ToolbarBoxesFollowTheSonarAndARangePressIsOneComman
     // A query the program never sends itself, posted now, reaches the sonar after whatever those
     // updates sent.
     const size_t queries = test::markersReceived(sonar);
-    ASSERT_EQ(program.network().postSonarCommand({}, ExtendedStatusMessage, 0, CommandGet, test::kMarkerSubsystem), 0);
+    ASSERT_EQ(NetworkManagerProbe::postSonarCommand(program.network(), {}, ExtendedStatusMessage, 0, CommandGet, test::kMarkerSubsystem), 0);
     ASSERT_TRUE(waitProcessing([&] { return test::markersReceived(sonar) > queries; }));
     EXPECT_EQ(sonar.receivedCount(standin::SonarPort::Command, RangeMessage), before + 1);
     const auto body = sonar.model().lastSet(RangeMessage, 20, 0);

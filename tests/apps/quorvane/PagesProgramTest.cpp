@@ -43,6 +43,7 @@
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/NetworkManagerProbe.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
 #include "tests/support/StandinLinks.h"
@@ -179,7 +180,7 @@ TEST_F(PagesProgramTest, ARangeTypedOnTheTransmitPageReachesTheSonar) {
     auto drain = [&] {
         if (!waitProcessing([&] { return !program.sonar()->sendPending(); })) return false;
         const size_t before = marker();
-        program.network().postSonarCommand({}, ExtendedStatusMessage, 0, CommandGet, 99);
+        NetworkManagerProbe::postSonarCommand(program.network(), {}, ExtendedStatusMessage, 0, CommandGet, 99);
         return waitProcessing([&] { return marker() > before; });
     };
     // The display ticks run the connect sequence: the whole configuration goes out once.

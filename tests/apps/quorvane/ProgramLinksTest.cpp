@@ -38,6 +38,7 @@
 #include "tests/apps/quorvane/ProgramStart.h"
 #include "tests/common/serial/PseudoTerminalPort.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/NetworkManagerProbe.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TopsidePeer.h"
 #include "tests/support/Wait.h"
@@ -217,7 +218,7 @@ TEST_F(ProgramLinksTest, TheMainFramesOptionFlagsReachTheSonar) {
         } else {
             // Whatever the program sent about the edge is there once a later query is.
             const auto before = sonar.receivedCount(SonarPort::Command, SonarHealthMessage);
-            linked.program().network().postSonarCommand({}, SonarHealthMessage, 0, CommandGet, 0);
+            NetworkManagerProbe::postSonarCommand(linked.program().network(), {}, SonarHealthMessage, 0, CommandGet, 0);
             ASSERT_TRUE(test::waitUntil([&] { return sonar.receivedCount(SonarPort::Command, SonarHealthMessage) > before; }));
             EXPECT_EQ(sonar.model().onePpsEdge(), 2);
         }

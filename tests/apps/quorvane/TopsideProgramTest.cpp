@@ -26,6 +26,7 @@
 #include "core/topside/TopsideMessageRules.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/ProgramStart.h"
+#include "tests/support/NetworkManagerProbe.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TopsidePeer.h"
 #include "tests/support/StandinLinks.h"
@@ -299,7 +300,7 @@ TEST(QuorvaneTopside, AnEmbeddedProgramPassesThePeersPulsePowerOnAfterApplyingIt
     auto drain = [&] {
         if (!waitProcessing([&] { return !facade.sendPending(); })) return false;
         const size_t before = test::markersReceived(sonar);
-        program.network().postSonarCommand({}, ExtendedStatusMessage, 0, CommandGet, test::kMarkerSubsystem);
+        NetworkManagerProbe::postSonarCommand(program.network(), {}, ExtendedStatusMessage, 0, CommandGet, test::kMarkerSubsystem);
         return waitProcessing([&] { return test::markersReceived(sonar) > before; });
     };
     ASSERT_TRUE(drain());

@@ -37,6 +37,7 @@
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/MainFrameProbe.h"
+#include "tests/support/NetworkManagerProbe.h"
 #include "tests/support/TopsidePorts.h"
 #include "ui/FileChooser.h"
 #include "ui/ModalRunner.h"
@@ -300,7 +301,7 @@ protected:
     static size_t flush(Program& program, standin::SonarStandin& sonar) {
         const size_t markers = sonar.receivedCount(standin::SonarPort::Command, kMarkerType);
         const uint8_t body[4] = {};
-        program.network().postSonarCommand(body, kMarkerType, 0, CommandSet, 0);
+        NetworkManagerProbe::postSonarCommand(program.network(), body, kMarkerType, 0, CommandSet, 0);
         EXPECT_TRUE(waitProcessing(
             [&] { return sonar.receivedCount(standin::SonarPort::Command, kMarkerType) > markers; }));
         const std::vector<standin::ReceivedMessage> received = sonar.received(standin::SonarPort::Command);
@@ -338,7 +339,7 @@ protected:
             // The sonar answers in order: once the program holds the answer to this query, it
             // has taken every answer before it.
             const int32_t version = program.sonar()->getArrayChoicesVersion();
-            program.network().postSonarCommand({}, ArrayChoicesMessage, 0, CommandGet, 0);
+            NetworkManagerProbe::postSonarCommand(program.network(), {}, ArrayChoicesMessage, 0, CommandGet, 0);
             EXPECT_TRUE(waitProcessing([&] { return program.sonar()->getArrayChoicesVersion() > version; }));
             upTo = flush(program, sonar);
             const std::vector<standin::ReceivedMessage> received = sonar.received(standin::SonarPort::Command);

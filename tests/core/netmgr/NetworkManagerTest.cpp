@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "core/app/COkarn2App.h"
 #include "core/netmgr/ConnectionTable.h"
 #include "platform/MessageBoxService.h"
+#include "tests/support/NetworkManagerProbe.h"
 #include "tests/support/ProgramBasics.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/TempDir.h"
@@ -63,23 +65,23 @@ void startWithoutLinks(NetworkManager& manager) {
 TEST_F(NetworkManagerTest, PostSonarCommandBuildsTheHeaderAndCopiesTheBody) {
     NetworkManager manager(app, basics.clock, basics.timeSync);
     const std::vector<uint8_t> body{0xAA, 0xBB, 0xCC, 0xDD};
-    EXPECT_EQ(manager.postSonarCommand(body, PingEnableMessage, 0, 0, 20, MessageSourceLocal), kPostRefused)
+    EXPECT_EQ(NetworkManagerProbe::postSonarCommand(manager, body, PingEnableMessage, 0, 0, 20, MessageSourceLocal), kPostRefused)
         << "the buses start with the links";
     startWithoutLinks(manager);
     Recorder recorder;
     manager.commandBus().addObserver(&recorder);
 
     const int64_t live = liveMessageCount();
-    EXPECT_EQ(manager.postSonarCommand(body, PingEnableMessage, 0, 0, 20, MessageSourceLocal), kPostQueued);
+    EXPECT_EQ(NetworkManagerProbe::postSonarCommand(manager, body, PingEnableMessage, 0, 0, 20, MessageSourceLocal), kPostQueued);
 
     // A whole message goes as it is; one whose header disagrees with its length does not.
     std::vector<uint8_t> whole{0x01, 0x16, 0x10, 0x01, 0x80, 0x00, 0x02, 0x15, 0x01, 0x00,
                                0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x12, 0x34};
-    EXPECT_EQ(manager.postSonarCommand(whole, 0, 9, 9, 9, MessageSourceLocal), kPostQueued);
+    EXPECT_EQ(NetworkManagerProbe::postSonarCommand(manager, whole, 0, 9, 9, 9, MessageSourceLocal), kPostQueued);
     std::vector<uint8_t> lying = whole;
     lying[12] = 0x40;
-    EXPECT_EQ(manager.postSonarCommand(lying, 0, 0, 0, 0, MessageSourceLocal), kPostRefused);
-    EXPECT_EQ(manager.postSonarCommand(std::span(whole).first(10), -1, 0, 0, 0, MessageSourceLocal), kPostRefused);
+    EXPECT_EQ(NetworkManagerProbe::postSonarCommand(manager, lying, 0, 0, 0, 0, MessageSourceLocal), kPostRefused);
+    EXPECT_EQ(NetworkManagerProbe::postSonarCommand(manager, std::span(whole).first(10), -1, 0, 0, 0, MessageSourceLocal), kPostRefused);
 
     manager.commandBus().stop();
     ASSERT_EQ(recorder.seen.size(), 2u);
@@ -88,8 +90,55 @@ TEST_F(NetworkManagerTest, PostSonarCommandBuildsTheHeaderAndCopiesTheBody) {
     EXPECT_EQ(recorder.seen[0], expected);
     EXPECT_EQ(recorder.sources[0], MessageSourceLocal);
     EXPECT_EQ(recorder.seen[1], whole);
-    EXPECT_EQ(manager.postSonarCommand(body, PingEnableMessage, 0, 0, 20, MessageSourceLocal), kPostStopping);
+    EXPECT_EQ(NetworkManagerProbe::postSonarCommand(manager, body, PingEnableMessage, 0, 0, 20, MessageSourceLocal), kPostStopping);
     EXPECT_EQ(liveMessageCount(), live);
+}
+
+// The two kinds of message others than the sonar facade may post to the sonar: a sonar serial
+// port's bytes (the remote serial bridges) and the bathymetry parameters (the bathymetry link
+// of a sonar behind another topside). Each goes as a Set of its own subsystem from this
+// program; a serial post of another kind never reaches the sonar.
+TEST_F(NetworkManagerTest, TheNarrowPostsToTheSonarFrameOnlyTheirOwnKind) {
+    NetworkManager manager(app, basics.clock, basics.timeSync);
+    startWithoutLinks(manager);
+    Recorder recorder;
+    manager.commandBus().addObserver(&recorder);
+    const std::vector<uint8_t> body{0x11, 0x22, 0x33};
+    const struct {
+        const char* name;
+        std::function<int()> post;
+        std::vector<uint8_t> header;  // none: refused
+    } rows[] = {
+        {"serial data for port 4", [&] { return manager.postSerialToSonar(SerialDataMessage, 4, body); },
+         {0x01, 0x16, 0x10, 0xFA, 0xD0, 0x07, 0x00, 0x64, 0x04, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00}},
+        {"a break for port 6", [&] { return manager.postSerialToSonar(SerialBreakMessage, 6, body); },
+         {0x01, 0x16, 0x10, 0xFA, 0xD3, 0x07, 0x00, 0x64, 0x06, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00}},
+        {"the bathymetry parameters", [&] { return manager.postBathyParametersToSonar(body); },
+         {0x01, 0x16, 0x10, 0xFA, 0x5A, 0x1B, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00}},
+        {"a ping-off through the serial post", [&] { return manager.postSerialToSonar(PingEnableMessage, 20, body); },
+         {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const size_t before = [&] {
+            std::lock_guard lock(recorder.mutex);
+            return recorder.seen.size();
+        }();
+        EXPECT_EQ(row.post(), row.header.empty() ? kPostRefused : kPostQueued);
+        if (row.header.empty()) continue;
+        ASSERT_TRUE(test::waitUntil([&] {
+            std::lock_guard lock(recorder.mutex);
+            return recorder.seen.size() > before;
+        }));
+        std::lock_guard lock(recorder.mutex);
+        std::vector<uint8_t> expected = row.header;
+        expected.insert(expected.end(), body.begin(), body.end());
+        EXPECT_EQ(recorder.seen[before], expected);
+        EXPECT_EQ(recorder.sources[before], MessageSourceLocal);
+    }
+    manager.commandBus().stop();
+    std::lock_guard lock(recorder.mutex);
+    EXPECT_EQ(recorder.seen.size(), 3u) << "the refused post reached the sonar";
 }
 
 struct TypeRow {

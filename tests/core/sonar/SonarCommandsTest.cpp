@@ -274,6 +274,7 @@ public:
         if (auto change = std::exchange(during, nullptr)) change();
         return 0;
     }
+    int forwardSonarMessage(const SonarMessage&) override { return 0; }
     std::function<void()> during;
     std::vector<std::string> selected;  // the pulses the passes selected, in order
 };

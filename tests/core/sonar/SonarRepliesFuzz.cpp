@@ -20,6 +20,7 @@ struct NullSink : SonarCommandSink {
     int postSonarCommand(uint16_t, uint8_t, uint8_t, uint8_t, std::span<const uint8_t>) override {
         return 0;
     }
+    int forwardSonarMessage(const SonarMessage&) override { return 0; }
 };
 struct Host : SonarControllerHost {
     int subsystemCount() const override { return 4; }

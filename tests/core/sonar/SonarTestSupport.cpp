@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "common/messages/SonarMessage.h"
+
 #include "core/app/SystemTypeTable.h"
 
 namespace qv::test {
@@ -36,6 +38,11 @@ int RecordingSink::postSonarCommand(uint16_t type, uint8_t commandType, uint8_t 
     std::lock_guard lock(mutex_);
     commands_.push_back({type, commandType, subsystem, channel, {body.begin(), body.end()}});
     return 0;
+}
+
+int RecordingSink::forwardSonarMessage(const SonarMessage& message) {
+    const SonarMessageHeader& h = message.header;
+    return postSonarCommand(h.type, h.commandType, h.subsystem, h.channel, message.body());
 }
 
 std::vector<RecordedCommand> RecordingSink::take() {

@@ -35,6 +35,8 @@ class RecordingSink : public SonarCommandSink {
 public:
     int postSonarCommand(uint16_t type, uint8_t commandType, uint8_t subsystem, uint8_t channel,
                          std::span<const uint8_t> body) override;
+    // Recorded by its header's fields, as a command.
+    int forwardSonarMessage(const SonarMessage& message) override;
     std::vector<RecordedCommand> take();
     std::vector<std::string> takeLines();
     // (type, command type) pairs only, for order checks.

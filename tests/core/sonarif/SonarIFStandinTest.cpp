@@ -71,6 +71,9 @@ public:
         if (std::this_thread::get_id() == tickThread) posted.fetch_add(1);
         return bus_.postMessage(std::move(m), MessageSourceLocal);
     }
+    int forwardSonarMessage(const SonarMessage& message) override {
+        return bus_.postMessage(copyMessage(message), MessageSourceLocal);
+    }
     // Commands posted from the thread that runs the ticks (the bus worker's follow-ups to
     // replies are not counted).
     std::atomic<int> posted{0};

@@ -34,6 +34,7 @@
 #include "display/sysinfo/SystemInfoStore.h"
 #include "pages/proppageTransmitSAS.h"
 #include "tests/core/topside/TopsideStack.h"
+#include "tests/support/NetworkManagerProbe.h"
 
 namespace qv::topside::test {
 namespace {
@@ -79,7 +80,7 @@ protected:
     bool drain() {
         facade().heartbeat();
         const size_t markers = stack.sonarReceived(ExtendedStatusMessage, TopsideStack::kMarkerSubsystem);
-        stack.network->postSonarCommand({}, ExtendedStatusMessage, 0, CommandGet, TopsideStack::kMarkerSubsystem);
+        NetworkManagerProbe::postSonarCommand(*stack.network, {}, ExtendedStatusMessage, 0, CommandGet, TopsideStack::kMarkerSubsystem);
         return waitUntil(
             [&] { return stack.sonarReceived(ExtendedStatusMessage, TopsideStack::kMarkerSubsystem) > markers; });
     }
@@ -157,6 +158,14 @@ TEST_F(SonarOrderTest, TheSonarTakesTheChangeBeforeTheCommandThatFollowsIt) {
          [&] { EXPECT_FALSE(peer->askWord(PulsePowerMessage, CommandSet, 800, {.subsystem = SubsystemSideScan0})); },
          {PulsePowerMessage, CommandSet, SubsystemSideScan0, 400},
          {PulsePowerMessage, CommandSet, SubsystemSideScan0, 800}},
+        {"embedded link: a peer's ping rate passed on after the operator's",
+         [&] { facade().changeSlot(1, [](SubsystemConfig& c) { c.RangeOrRate = 0; }); },
+         [&] {
+             facade().changeSlot(1, [](SubsystemConfig& c) { c.PingRate = 7.5f; });
+             EXPECT_FALSE(peer->askWord(PingRateMessage, CommandSet, 9000, {.subsystem = SubsystemSideScan0}));
+         },
+         {PingRateMessage, CommandSet, SubsystemSideScan0, 7500},
+         {PingRateMessage, CommandSet, SubsystemSideScan0, 9000}},
         {"installed array: every subsystem stops before the array choice",
          [&] { facade().changeSlot(1, [](SubsystemConfig& c) { c.SonarOn = 1; }); },
          [&] {

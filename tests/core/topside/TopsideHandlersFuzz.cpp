@@ -46,9 +46,11 @@ constexpr uint16_t kKnownTypes[] = {
     RecordControlMessage, RecordStatusMessage, RemoteRecordMessage, ExtendedStatusRequestMessage,
     RecordFolderMessage, RecordStavesMessage, TriggerMasterMessage, ExternalTriggerMessage, AdcWindowMessage};
 
-// Commands of the facade go nowhere: its link is down.
+// Commands of the facade go nowhere: its link is down. A message passed on is whole.
 struct NoSonar final : SonarCommandSink {
     int postSonarCommand(uint16_t, uint8_t, uint8_t, uint8_t, std::span<const uint8_t>) override { return 0; }
+    int forwardSonarMessage(const SonarMessage& m) override { return wholeMessage(m); }
+    static int wholeMessage(const SonarMessage& m) { return m.header.marker == kMessageMarker ? 0 : -1; }
 };
 
 // This process must never set the computer's clock.
@@ -89,8 +91,8 @@ struct Neighbours {
         storage.setStorageControl(StorageControl{});
         sonar.start();
         link.state = &state;
-        link.postToSonar = [](const SonarMessage& m) { return m.header.marker == kMessageMarker ? 0 : -1; };
-        link.postToInputBus = link.postToSonar;
+        link.sonar = &sonar.commandsAfterChanges();
+        link.postToInputBus = NoSonar::wholeMessage;
     }
     COkarn2App app;
     ProgramClock clock;

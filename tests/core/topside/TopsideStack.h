@@ -32,6 +32,7 @@
 #include "standins/sonar/SonarStandin.h"
 #include "tests/core/topside/FakeBathyState.h"
 #include "tests/recording/processor/RecorderFixture.h"
+#include "tests/support/NetworkManagerProbe.h"
 #include "tests/support/ProgramBasics.h"
 #include "tests/support/StandinLinks.h"
 #include "tests/support/TempDir.h"
@@ -180,7 +181,8 @@ public:
             .settings = [this, subBottom] { return freeTopsidePorts(network->getSettings(), subBottom); },
             .topsideRequests = topsideRequests.get(),
             .embeddedRequests = embeddedRequests.get(),
-            .subBottomRequests = subBottomRequests.get()});
+            .subBottomRequests = subBottomRequests.get(),
+            .sonarCommands = &facade->commandsAfterChanges()});
         network->setSettings(qv::test::standinLinkSettings(app().profile(), options.systemType, sonar));
         if (options.linksOfType >= 0) app().systemType = SystemType{options.linksOfType};
         links->start();
@@ -214,7 +216,7 @@ public:
             return false;
         // What the connect sequence sent has reached the sonar: a query posted behind it has.
         const size_t markers = sonarReceived(ExtendedStatusMessage, kMarkerSubsystem);
-        network->postSonarCommand({}, ExtendedStatusMessage, 0, CommandGet, kMarkerSubsystem);
+        NetworkManagerProbe::postSonarCommand(*network, {}, ExtendedStatusMessage, 0, CommandGet, kMarkerSubsystem);
         return waitUntil([&] { return sonarReceived(ExtendedStatusMessage, kMarkerSubsystem) > markers; });
     }
 

@@ -21,6 +21,7 @@ public:
         if (type == MultiPulseCalibrationMessage) lastSize = body.size();
         return 0;
     }
+    int forwardSonarMessage(const SonarMessage&) override { return 0; }
     std::mutex mutex_;
     int posted = 0;
     size_t lastSize = 0;

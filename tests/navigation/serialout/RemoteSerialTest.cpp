@@ -31,18 +31,16 @@ class FakeSonarPath : public SonarSerialPath {
 public:
     struct Post {
         uint16_t type;
-        uint8_t channel, commandType, subsystem;
-        int32_t source;
+        uint8_t channel;
         std::string text;  // the body after its 12-byte prefix
         size_t bodySize;
     };
     bool commandLinkUp() const override { return up.load(); }
     TimeStamp programTime() override { return {1'700'000'000, 250}; }
-    int postSonarCommand(std::span<const uint8_t> body, uint16_t type, uint8_t channel, uint8_t commandType,
-                         uint8_t subsystem, int32_t source) override {
+    int postSerial(uint16_t type, uint8_t port, std::span<const uint8_t> body) override {
         std::lock_guard lock(mutex);
         const std::string text = body.size() > 12 ? std::string(body.begin() + 12, body.end()) : std::string();
-        posts.push_back({type, channel, commandType, subsystem, source, text, body.size()});
+        posts.push_back({type, port, text, body.size()});
         return 0;
     }
     std::vector<Post> taken() {
@@ -115,9 +113,6 @@ TEST_F(RemoteSerialTest, LocalBytesAndBreaksGoToTheSonarOnlyWhileItsCommandLinkI
     EXPECT_EQ(posts[0].type, SerialDataMessage);
     EXPECT_EQ(posts[0].text, "hello");
     EXPECT_EQ(posts[0].channel, 4);
-    EXPECT_EQ(posts[0].subsystem, SubsystemSonarSerial);
-    EXPECT_EQ(posts[0].commandType, CommandSet);
-    EXPECT_EQ(posts[0].source, MessageSourceLocal);
     EXPECT_EQ(posts[1].type, SerialDataMessage);
     EXPECT_EQ(posts[1].text, "abc");
     EXPECT_EQ(posts[2].type, SerialBreakMessage) << "after the data of the same read";
