@@ -1,7 +1,7 @@
 #pragma once
-// The sonar configuration dialogs' access in the program: the sonar facade, the network
-// manager's command link and commandBus, and the system-information store. All three must
-// outlive it.
+// The sonar configuration dialogs' access in the program: the sonar facade (its records and
+// its door, through which post sends), the network manager's command link state, and the
+// system-information store. All three must outlive it.
 
 #include "dialogs/sonar/SonarOptionAccess.h"
 
