@@ -12,7 +12,8 @@ class SonarIF;
 
 class SonarOptionsOfProgram final : public SonarOptionAccess {
 public:
-    SonarOptionsOfProgram(SonarIF& sonar, NetworkManager& network, const SystemInfoStore& systemInfo)
+    SonarOptionsOfProgram(SonarIF& sonar, const NetworkManager& network,
+                          const SystemInfoStore& systemInfo)
         : sonar_(sonar), network_(network), systemInfo_(systemInfo) {}
 
     // SonarAccess: the facade's.
@@ -45,7 +46,7 @@ protected:
 
 private:
     SonarIF& sonar_;
-    NetworkManager& network_;
+    const NetworkManager& network_;  // read only: the command link state, never the buses
     const SystemInfoStore& systemInfo_;
 };
 
