@@ -74,6 +74,9 @@ public:
     uint64_t enteredBytes() const;
     uint64_t takenBytes() const;
     size_t capacity() const { return capacity_; }
+    // The most the queue held at once so far (its high-water mark): how far behind the disk the
+    // recording fell at worst, the figure its bound is chosen by.
+    size_t peakBytes() const;
 
 private:
     static size_t costOf(const Item& item);
@@ -86,6 +89,7 @@ private:
     size_t bytes_ = 0;
     uint64_t entered_ = 0;
     uint64_t taken_ = 0;
+    size_t peakBytes_ = 0;
 };
 
 }  // namespace qv

@@ -98,6 +98,7 @@ bool StorageDataProcessor::handle(RecorderQueue::Item& item) {
         // Shared from here on: the records held back from it keep it until they are written.
         current_ = std::shared_ptr<const SonarMessage>(std::move(item.message));
         const int64_t begun = platform::clock().monotonicMs();
+        if (begun - item.queuedAtMs > peakWaitMs_.load()) peakWaitMs_.store(begun - item.queuedAtMs);
         const bool begunStopping = stopping_.load();
         recordStep(current_.get(), item.source, item.extra);
         current_.reset();
@@ -349,7 +350,9 @@ StorageDataProcessor::PingCounts StorageDataProcessor::pingCounts() const {
                       madeRecorded_.load(),
                       left.diskBehind,
                       std::move(left.bySubsystem),
-                      left.notWrittenAtExit};
+                      left.notWrittenAtExit,
+                      queue_.peakBytes(),
+                      peakWaitMs_.load()};
 }
 
 std::string StorageDataProcessor::lastRecordFiles() const { return lastRecordFiles_.read(); }

@@ -166,6 +166,11 @@ public:
         std::vector<std::pair<uint8_t, uint64_t>> diskBehindBySubsystem;
         // Of diskBehind: those the queue still held at exit, the disk making no progress.
         uint64_t notWrittenAtExit = 0;
+        // How far behind the disk the recording fell at worst: the most the recorder's queue
+        // held at once (bytes), and the longest a message waited in it before the writer took
+        // it (ms).
+        uint64_t queuePeakBytes = 0;
+        int64_t queuePeakWaitMs = 0;
     };
     PingCounts pingCounts() const;
     // The last ping of each subsystem that each kind put into its files in the last recording,
@@ -253,6 +258,8 @@ private:
     // before), and by subsystem whether the ping under
     // way is written (at exit its rest is, whatever the disk does).
     int64_t lastStepMs_ = 0;
+    // The longest a message waited in the queue (written here, read by anyone).
+    std::atomic<int64_t> peakWaitMs_{0};
     PingTally exitTally_;
     std::array<bool, 256> writing_{};
 
