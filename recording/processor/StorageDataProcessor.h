@@ -69,10 +69,11 @@ class RecordingContext;
 
 struct RecorderOptions {
     // The bytes the recorder's queue holds (its soft bound): what the recording may be behind
-    // the stream before pings go unrecorded. 2.5 s of the 200 MB/s the live path is held to (a
-    // disk's sync on a busy machine stalls that long), some 40 s of the heaviest sonar; held
-    // only while the disk is behind.
-    static constexpr size_t kQueueBytes = 512u * 1024 * 1024;
+    // the stream before pings go unrecorded. Chosen by the 10-minute soak at 200 MB/s on a
+    // shared disk: a stall of the other writers' making put the recording 1.5 to 1.6 GiB behind
+    // (8 to 9 s of the stream); 2 GiB is some 10.7 s of the 200 MB/s the live path is held to.
+    // Held only while the disk is behind.
+    static constexpr size_t kQueueBytes = size_t{2} << 30;
     enum class Threading {
         Own,     // the recorder's own thread writes what is queued
         Manual,  // nobody does until runQueued (a test steps the bus and the recorder by hand)
