@@ -19,6 +19,7 @@
 
 #include "common/messages/SonarMessage.h"
 #include "core/settings/StorageIF.h"
+#include "recording/processor/StartRecordSource.h"
 
 namespace qv {
 
@@ -43,6 +44,8 @@ public:
         // queued (monotonic ms), both set by the queue's caller.
         uint64_t ping = 0;
         int64_t queuedAtMs = 0;
+        // Message: the start records in force at its place in the stream (null: no source).
+        std::shared_ptr<const StartRecordSet> startRecords;
     };
 
     explicit RecorderQueue(size_t capacityBytes) : capacity_(capacityBytes) {}

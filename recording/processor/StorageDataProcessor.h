@@ -106,7 +106,12 @@ public:
     // Wiring, before the bus runs. Not owned.
     // Registers a format writer for the kinds it writes (XTF, SEG-Y). The own format is built in.
     void addWriter(RecordWriter* writer) { writer_.addWriter(writer); }
-    void setStartRecordSource(StartRecordSource* source) { startSource_ = source; }
+    // The start records: those with a change count are taken at each message's place in the
+    // stream (the intake), the array records as a file owes them (the writer).
+    void setStartRecordSource(StartRecordSource* source) {
+        startSource_ = source;
+        intake_.setStartRecordSource(source);
+    }
     // The route of the marked messages (the XTF kinds); none: marks are ignored. Like a writer,
     // it may also be given while the bus runs (the recorder's thread takes it up at its next
     // message).
@@ -205,6 +210,9 @@ private:
     // Adds the processing-parameters record the plan asks for (a channel-0 bathymetry result);
     // the plan keeps it until written.
     void writeProcessingParameters(RoutePlan& plan, SonarMessagePtr& record);
+    // The start records the message at hand is written with: those of its place in the stream,
+    // with the array records read now while a file owes them.
+    std::shared_ptr<const StartRecordSet> startRecordsForWrite() const;
     NamingFacts namingFacts() const;
     // Carries out what a file-set writer operation owes, with no lock held.
     void carryOut(FileSetEffects& effects);
@@ -236,8 +244,10 @@ private:
     std::atomic<bool> stopping_{false};
 
     // The recorder thread's own.
-    // The message being recorded, lent to the records held back from it (RecordFileSet).
+    // The message being recorded, lent to the records held back from it (RecordFileSet), and
+    // the start records in force at its place in the stream.
     std::shared_ptr<const SonarMessage> current_;
+    std::shared_ptr<const StartRecordSet> currentStartRecords_;
     RecordRouter router_;
     StorageControl control_;
     std::shared_ptr<const ControlInForce> pendingControl_;
