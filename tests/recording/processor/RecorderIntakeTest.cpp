@@ -61,7 +61,9 @@ using PingsInFile = std::map<std::pair<uint8_t, uint32_t>, std::vector<uint8_t>>
 PingsInFile pingsIn(const std::string& file, bool whole = true) {
     const std::vector<uint8_t> bytes = readBytes(file);
     const Walk walk = walkOkd(bytes);
-    if (whole) EXPECT_TRUE(walk.whole) << file;
+    if (whole) {
+        EXPECT_TRUE(walk.whole) << file;
+    }
     PingsInFile pings;
     for (const WalkedRecord& r : walk.records) {
         uint32_t number = 0;
