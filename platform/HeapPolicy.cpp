@@ -23,7 +23,7 @@ constexpr int kHeaps = 1;
 // What returnFreedMemory leaves free at the top of the heap: the next few pings. More would
 // show as resident memory that swings with where the top stood at the moment of the return.
 constexpr size_t kHeapReserve = 1 << 20;
-// What the resident memory may grow by between two returns before freed memory goes back: the
+// What may lie free and resident beyond what the last return left before freed memory goes back: the
 // blocks of the pings in flight between the links, the buses and the recorder, which the stream
 // reuses at once, stay. A return walks every free block of the heap and hands back each page it
 // covers (an madvise call apiece, every one flushing the mappings of every core the program's
@@ -31,8 +31,12 @@ constexpr size_t kHeapReserve = 1 << 20;
 // path. What a burst leaves behind is far more than this.
 constexpr int64_t kFreeKeptForReuse = 32 << 20;
 
-// The resident memory after the last return (or the last growth that was memory in use).
-std::atomic<int64_t> gResidentAfterReturn{0};
+// The resident memory not in use by the heap's blocks after the last return: the program's
+// code, stacks and mappings, the reserve, and what the heap could not give back. What lies free
+// and resident beyond it is what a return would give back: a growth that is memory in use (the
+// waterfalls' rings filling, a queue that fills while a disk stalls) leaves it as it was, the
+// freeing of that memory raises it, however long after the growth and in however many steps.
+std::atomic<int64_t> gSpareAfterReturn{0};
 
 int64_t residentBytes() {
     const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
@@ -46,6 +50,9 @@ int64_t residentBytes() {
     if (std::sscanf(text, "%lld %lld", &size, &resident) != 2) return -1;
     return resident * ::sysconf(_SC_PAGESIZE);
 }
+
+// The heap's blocks in use, those mapped on their own included.
+int64_t heapInUse(const struct mallinfo2& heap) { return static_cast<int64_t>(heap.uordblks + heap.hblkhd); }
 }  // namespace
 
 void keepFreedMemoryForReuse() {
@@ -56,15 +63,14 @@ void keepFreedMemoryForReuse() {
 
 bool returnFreedMemory() {
     const int64_t resident = residentBytes();
+    const struct mallinfo2 heap = ::mallinfo2();
     // Not known: every return goes ahead, as it would without the bound.
-    if (resident >= 0 && resident - gResidentAfterReturn.load() < kFreeKeptForReuse) return false;
-    if (resident >= 0 && ::mallinfo2().fordblks < static_cast<size_t>(kFreeKeptForReuse)) {
-        // The growth is memory in use (the waterfalls' rings filling): nothing worth a return.
-        gResidentAfterReturn.store(resident);
-        return false;
+    if (resident >= 0) {
+        if (heap.fordblks < static_cast<size_t>(kFreeKeptForReuse)) return false;
+        if (resident - heapInUse(heap) - gSpareAfterReturn.load() < kFreeKeptForReuse) return false;
     }
     ::malloc_trim(kHeapReserve);
-    gResidentAfterReturn.store(residentBytes());
+    gSpareAfterReturn.store(residentBytes() - heapInUse(::mallinfo2()));
     return true;
 }
 

@@ -14,6 +14,9 @@
 // calls returnFreedMemory every few seconds: once more lies free than the pings in flight need,
 // the free pages of the heap go back to the system beyond a small reserve, so the resident
 // memory follows what is in use; the few megabytes a steady stream reuses stay where they are.
+// A burst that outlasts returns (a disk stalled for seconds) is memory in use while it lasts;
+// what it took goes back at the first return after it was freed, however many steps its
+// freeing took.
 
 #include <chrono>
 

@@ -127,6 +127,14 @@ std::vector<std::string> closingReport(const PingCounter& received, const Storag
     lines.push_back(line);
     if (!recordFiles.empty()) lines.push_back("quorvane: the last record set: " + recordFiles);
     if (!ends.empty() && recorded.recordError == 0) lines.push_back(recordingEndsLine(ends));
+    // How far behind the disk the recording fell at worst (said once the recorder queued any).
+    if (recorded.queuePeakBytes > 0) {
+        lines.push_back(format("quorvane: the recorder's queue held at most %llu bytes (%.1f MiB), a message waited in "
+                               "it at most %lld ms",
+                               static_cast<ull>(recorded.queuePeakBytes),
+                               static_cast<double>(recorded.queuePeakBytes) / (1024.0 * 1024.0),
+                               static_cast<long long>(recorded.queuePeakWaitMs)));
+    }
     return lines;
 }
 

@@ -24,7 +24,8 @@ namespace qv {
 // kind of the last recording holds (StorageDataProcessor::recordingEnds), by subsystem: said on
 // a line of their own, one ping per subsystem when every kind that took it ends there, else
 // each kind's own, unless pings were lost to a record error (the files then end where the
-// error left them).
+// error left them). Last, once the recorder queued anything: the most its queue held and the
+// longest a message waited in it (how far behind the disk the recording fell at worst).
 std::vector<std::string> closingReport(const PingCounter& received, const StorageDataProcessor::PingCounts& recorded,
                                        const WaterfallLineCounts& waterfallLines, bool recordingAtExit,
                                        const std::string& recordFiles = {},

@@ -24,6 +24,7 @@ void RecorderIntake::control() {
     if (storage_.changeCount() == controlQueued_) return;
     auto inForce = std::make_shared<ControlInForce>(storage_.controlInForce());
     controlQueued_ = inForce->changeCount;
+    controlInForce_ = inForce;
     commandRecords_ = inForce->control.recordCommand == RecordCommandRecord;
     // The turn the writer takes it up with: the next one when it changes the recording.
     const uint64_t turn = queuedTurn_.load() + (commandRecords_ != recordingHere_.load() ? 1 : 0);
@@ -118,15 +119,16 @@ void RecorderIntake::message(SonarMessagePtr message, int32_t source, int32_t ex
         publishLag(false);
         return;
     }
+    std::shared_ptr<const StartRecordSet> startRecords = startRecordsHere();
     if (played && (!played_.empty() || !queue_.fits(cost))) {
         // A file can wait for the disk: its messages wait here, in their order, and the live
         // stream goes on.
-        played_.push_back(Waiting{std::move(message), source, extra});
+        played_.push_back(Waiting{std::move(message), source, extra, std::move(startRecords)});
         playedWaiting_.store(true);
         return;
     }
     if (ping == nullptr) {
-        if (queue_.fits(cost)) push(std::move(message), source, extra, 0);
+        if (queue_.fits(cost)) push(std::move(message), source, extra, 0, std::move(startRecords));
         else leaveOut(subsystem, false);
         return;
     }
@@ -145,7 +147,7 @@ void RecorderIntake::message(SonarMessagePtr message, int32_t source, int32_t ex
         leaveOut(subsystem, sonarPing);
         return;
     }
-    push(std::move(message), source, extra, ping->ticket);
+    push(std::move(message), source, extra, ping->ticket, std::move(startRecords));
     ++ping->queued;
 }
 
@@ -161,15 +163,24 @@ void RecorderIntake::leftOut(const SonarMessage& message, int32_t source) {
     leaveOut(message.header.subsystem, ping != nullptr && starts && !madeHere(source, message.header.subsystem));
 }
 
-void RecorderIntake::push(SonarMessagePtr message, int32_t source, int32_t extra, uint64_t ticket) {
+void RecorderIntake::push(SonarMessagePtr message, int32_t source, int32_t extra, uint64_t ticket,
+                          std::shared_ptr<const StartRecordSet> startRecords) {
     queue_.push(RecorderQueue::Item{.kind = RecorderQueue::Item::Kind::Message,
                                     .message = std::move(message),
                                     .source = source,
                                     .extra = extra,
                                     .ping = ticket,
-                                    .queuedAtMs = platform::clock().monotonicMs()},
+                                    .queuedAtMs = platform::clock().monotonicMs(),
+                                    .startRecords = std::move(startRecords)},
                 true);
     publishLag(false);
+}
+
+std::shared_ptr<const StartRecordSet> RecorderIntake::startRecordsHere() {
+    if (startSource_ == nullptr) return nullptr;
+    // Before the first control record (none is queued yet) the default one is in force.
+    static const StorageControl kNoControl{};
+    return startSource_->current(controlInForce_ ? controlInForce_->control : kNoControl);
 }
 
 void RecorderIntake::movePlayed() {
@@ -180,7 +191,8 @@ void RecorderIntake::movePlayed() {
         // Played pings wait whole: each goes in as its own ping, never left out.
         bool starts = false;
         PingUnderWay* const ping = pingOf(*next.message, cost, starts);
-        push(std::move(next.message), next.source, next.extra, ping != nullptr ? ping->ticket : 0);
+        push(std::move(next.message), next.source, next.extra, ping != nullptr ? ping->ticket : 0,
+             std::move(next.startRecords));
         if (ping != nullptr) ++ping->queued;
         played_.pop_front();
     }

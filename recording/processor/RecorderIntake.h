@@ -37,6 +37,11 @@
 // file only while nothing waits and the queue is below half its bound (playbackRoom), so what
 // waits is no more than was on its way.
 //
+// The start records with a change count (the system information, the navigation offsets) are
+// read here as each message is queued and go with it: the writer writes a message with the
+// records in force at its place, not with what changed while it waited for the disk (a new
+// recording's files begin with what was in force where it started).
+//
 // Threads: message, control, idle and the played wait are the displayBus worker's (or a test's
 // stepping it); the counts, publishLag and playbackRoom are any thread's.
 
@@ -53,6 +58,7 @@
 #include "common/messages/SonarMessage.h"
 #include "core/settings/StorageStatus.h"
 #include "recording/processor/RecorderQueue.h"
+#include "recording/processor/StartRecordSource.h"
 
 namespace qv {
 
@@ -77,6 +83,9 @@ public:
     static bool madeHere(int32_t source, uint8_t subsystem);
     RecorderIntake(const RecorderIntake&) = delete;
     RecorderIntake& operator=(const RecorderIntake&) = delete;
+
+    // Wiring, before the bus runs: where the start records come from (none: no start records).
+    void setStartRecordSource(StartRecordSource* source) { startSource_ = source; }
 
     // The displayBus worker's.
     // The control record in force, into the queue when it changed since it was last queued.
@@ -130,7 +139,10 @@ private:
     };
     // The ping the message belongs to (null: no ping), the one under way or a new one.
     PingUnderWay* pingOf(const SonarMessage& message, size_t cost, bool& starts);
-    void push(SonarMessagePtr message, int32_t source, int32_t extra, uint64_t ticket);
+    void push(SonarMessagePtr message, int32_t source, int32_t extra, uint64_t ticket,
+              std::shared_ptr<const StartRecordSet> startRecords);
+    // The start records in force here, for the control record last queued.
+    std::shared_ptr<const StartRecordSet> startRecordsHere();
     // The first message of a ping not queued, or a ping taken out again.
     void leaveOut(uint8_t subsystem, bool sonarPing);
     // Played messages that waited, into the queue while they fit.
@@ -152,6 +164,8 @@ private:
     RecorderQueue& queue_;
 
     // The displayBus worker's own.
+    StartRecordSource* startSource_ = nullptr;
+    std::shared_ptr<const ControlInForce> controlInForce_;
     int32_t controlQueued_ = -1;
     bool commandRecords_ = false;             // the control record last queued records
     std::atomic<bool> recordingHere_{false};  // and that is in effect here (no pair open)
@@ -170,6 +184,7 @@ private:
         SonarMessagePtr message;
         int32_t source = 0;
         int32_t extra = 0;
+        std::shared_ptr<const StartRecordSet> startRecords;
     };
     std::deque<Waiting> played_;
 

@@ -16,6 +16,7 @@ bool RecorderQueue::push(Item item, bool force) {
         if (item.kind == Item::Kind::Message && !force && !fitsLocked(cost, capacity_)) return false;
         bytes_ += cost;
         entered_ += cost;
+        peakBytes_ = std::max(peakBytes_, bytes_);
         items_.push_back(std::move(item));
     }
     changed_.notify_all();
@@ -94,6 +95,11 @@ uint64_t RecorderQueue::enteredBytes() const {
 uint64_t RecorderQueue::takenBytes() const {
     std::lock_guard lock(mutex_);
     return taken_;
+}
+
+size_t RecorderQueue::peakBytes() const {
+    std::lock_guard lock(mutex_);
+    return peakBytes_;
 }
 
 }  // namespace qv

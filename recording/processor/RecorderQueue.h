@@ -19,6 +19,7 @@
 
 #include "common/messages/SonarMessage.h"
 #include "core/settings/StorageIF.h"
+#include "recording/processor/StartRecordSource.h"
 
 namespace qv {
 
@@ -43,6 +44,8 @@ public:
         // queued (monotonic ms), both set by the queue's caller.
         uint64_t ping = 0;
         int64_t queuedAtMs = 0;
+        // Message: the start records in force at its place in the stream (null: no source).
+        std::shared_ptr<const StartRecordSet> startRecords;
     };
 
     explicit RecorderQueue(size_t capacityBytes) : capacity_(capacityBytes) {}
@@ -74,6 +77,9 @@ public:
     uint64_t enteredBytes() const;
     uint64_t takenBytes() const;
     size_t capacity() const { return capacity_; }
+    // The most the queue held at once so far (its high-water mark): how far behind the disk the
+    // recording fell at worst, the figure its bound is chosen by.
+    size_t peakBytes() const;
 
 private:
     static size_t costOf(const Item& item);
@@ -86,6 +92,7 @@ private:
     size_t bytes_ = 0;
     uint64_t entered_ = 0;
     uint64_t taken_ = 0;
+    size_t peakBytes_ = 0;
 };
 
 }  // namespace qv

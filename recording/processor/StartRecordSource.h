@@ -7,7 +7,9 @@
 //
 // The builder reads the neighbours that hold these records, so it runs outside every lock of
 // the recorder; the file-set writer decides, under its lock, what each file still owes and
-// writes it from the set the builder last gave.
+// writes it from the set the builder last gave. The records with a change count are taken at
+// each message's place in the stream (the intake, on the displayBus worker); the array records,
+// which have none, when a file owes them (the writer, on the recorder's thread).
 
 #include <array>
 #include <cstdint>
@@ -42,12 +44,19 @@ struct StartRecordSet {
 class StartRecordSource {
 public:
     virtual ~StartRecordSource() = default;
-    // The records as their sources stand now, for the control record in force: the same set as
-    // last time when nothing changed. arrayRecordsWanted: read the array records too (a file
-    // owes them). One thread at a time: the recorder's own, as it writes a message (a message
-    // the queue held may get records newer than itself; see the recorder's notes).
-    virtual std::shared_ptr<const StartRecordSet> current(const StorageControl& control, bool arrayRecordsWanted) = 0;
-    // The processing parameters in force as a record; null when there are none.
+    // The records with a change count (the system information, the navigation offsets) as their
+    // sources stand now, for the control record in force: the same set as last time when
+    // nothing changed. The recorder's intake asks for them on the displayBus worker as it
+    // queues each message, so a message is written with the records in force at its place in
+    // the stream, not with what changed while it waited for the disk. The set's array records
+    // are not read here (arrayRecordsRead false). One thread at a time.
+    virtual std::shared_ptr<const StartRecordSet> current(const StorageControl& control) = 0;
+    // Into a copy of a set: the array records as they are now, stamped with the play-list
+    // index. They have no change count; the writer reads them, on the recorder's thread, only
+    // while a file owes them. Does nothing without a bathymetry state.
+    virtual void readArrayRecords(StartRecordSet& set, int32_t listIndex) const = 0;
+    // The processing parameters in force as a record; null when there are none (the
+    // recorder's thread).
     virtual SonarMessagePtr processingParameters() = 0;
 };
 

@@ -97,10 +97,13 @@ bool StorageDataProcessor::handle(RecorderQueue::Item& item) {
         if (leftAtExit(*item.message, item.source)) return true;
         // Shared from here on: the records held back from it keep it until they are written.
         current_ = std::shared_ptr<const SonarMessage>(std::move(item.message));
+        currentStartRecords_ = std::move(item.startRecords);
         const int64_t begun = platform::clock().monotonicMs();
+        if (begun - item.queuedAtMs > peakWaitMs_.load()) peakWaitMs_.store(begun - item.queuedAtMs);
         const bool begunStopping = stopping_.load();
         recordStep(current_.get(), item.source, item.extra);
         current_.reset();
+        currentStartRecords_.reset();
         // A write begun before the stop (a disk frozen for a while) that then went through is
         // progress: the exit goes on.
         lastStepMs_ = begunStopping ? std::max<int64_t>(0, platform::clock().monotonicMs() - begun) : 0;
@@ -152,7 +155,12 @@ bool StorageDataProcessor::moreComing() const { return !queue_.empty() || displa
 void StorageDataProcessor::step(const SonarMessage* message, int32_t source, int32_t extra) {
     if (!storage_.controlSet()) return;
     if (storage_.changeCount() != controlSeen_) pendingControl_ = std::make_shared<ControlInForce>(storage_.controlInForce());
+    // Without the queue the message's place is now.
+    if (startSource_ != nullptr && message != nullptr) {
+        currentStartRecords_ = startSource_->current(pendingControl_ ? pendingControl_->control : control_);
+    }
     recordStep(message, source, extra);
+    currentStartRecords_.reset();
 }
 
 void StorageDataProcessor::recordStep(const SonarMessage* message, int32_t source, int32_t extra) {
@@ -270,9 +278,7 @@ void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t so
     SonarMessagePtr parameters;
     writeProcessingParameters(plan, parameters);
     std::shared_ptr<const StartRecordSet> startRecords;
-    if (startSource_ != nullptr && plan.touchesOwnFormat()) {
-        startRecords = startSource_->current(control_, writer_.arrayRecordsOwed());
-    }
+    if (plan.touchesOwnFormat()) startRecords = startRecordsForWrite();
     // While more messages are on their way, their records may reach the files together.
     RecordFileSet::Loan lent;
     if (current_.get() == &message) lent = RecordFileSet::Loan{current_, message.wireBytes()};
@@ -288,6 +294,14 @@ void StorageDataProcessor::writeProcessingParameters(RoutePlan& plan, SonarMessa
     // A record that cannot be had is skipped; the next result brings the next one.
     record = startSource_->processingParameters();
     if (record) plan.add(RoutedRecord{plan.parametersKind, record->header, record->body(), false, {}});
+}
+
+std::shared_ptr<const StartRecordSet> StorageDataProcessor::startRecordsForWrite() const {
+    if (startSource_ == nullptr || !currentStartRecords_) return currentStartRecords_;
+    if (!currentStartRecords_->bathyKnown || !writer_.arrayRecordsOwed()) return currentStartRecords_;
+    auto withArrays = std::make_shared<StartRecordSet>(*currentStartRecords_);
+    startSource_->readArrayRecords(*withArrays, control_.playListIndex);
+    return withArrays;
 }
 
 NamingFacts StorageDataProcessor::namingFacts() const {
@@ -349,7 +363,9 @@ StorageDataProcessor::PingCounts StorageDataProcessor::pingCounts() const {
                       madeRecorded_.load(),
                       left.diskBehind,
                       std::move(left.bySubsystem),
-                      left.notWrittenAtExit};
+                      left.notWrittenAtExit,
+                      queue_.peakBytes(),
+                      peakWaitMs_.load()};
 }
 
 std::string StorageDataProcessor::lastRecordFiles() const { return lastRecordFiles_.read(); }

@@ -69,10 +69,11 @@ class RecordingContext;
 
 struct RecorderOptions {
     // The bytes the recorder's queue holds (its soft bound): what the recording may be behind
-    // the stream before pings go unrecorded. 2.5 s of the 200 MB/s the live path is held to (a
-    // disk's sync on a busy machine stalls that long), some 40 s of the heaviest sonar; held
-    // only while the disk is behind.
-    static constexpr size_t kQueueBytes = 512u * 1024 * 1024;
+    // the stream before pings go unrecorded. Chosen by the 10-minute soak at 200 MB/s on a
+    // shared disk: a stall of the other writers' making put the recording 1.5 to 1.6 GiB behind
+    // (8 to 9 s of the stream); 2 GiB is some 10.7 s of the 200 MB/s the live path is held to.
+    // Held only while the disk is behind.
+    static constexpr size_t kQueueBytes = size_t{2} << 30;
     enum class Threading {
         Own,     // the recorder's own thread writes what is queued
         Manual,  // nobody does until runQueued (a test steps the bus and the recorder by hand)
@@ -105,7 +106,12 @@ public:
     // Wiring, before the bus runs. Not owned.
     // Registers a format writer for the kinds it writes (XTF, SEG-Y). The own format is built in.
     void addWriter(RecordWriter* writer) { writer_.addWriter(writer); }
-    void setStartRecordSource(StartRecordSource* source) { startSource_ = source; }
+    // The start records: those with a change count are taken at each message's place in the
+    // stream (the intake), the array records as a file owes them (the writer).
+    void setStartRecordSource(StartRecordSource* source) {
+        startSource_ = source;
+        intake_.setStartRecordSource(source);
+    }
     // The route of the marked messages (the XTF kinds); none: marks are ignored. Like a writer,
     // it may also be given while the bus runs (the recorder's thread takes it up at its next
     // message).
@@ -166,6 +172,11 @@ public:
         std::vector<std::pair<uint8_t, uint64_t>> diskBehindBySubsystem;
         // Of diskBehind: those the queue still held at exit, the disk making no progress.
         uint64_t notWrittenAtExit = 0;
+        // How far behind the disk the recording fell at worst: the most the recorder's queue
+        // held at once (bytes), and the longest a message waited in it before the writer took
+        // it (ms).
+        uint64_t queuePeakBytes = 0;
+        int64_t queuePeakWaitMs = 0;
     };
     PingCounts pingCounts() const;
     // The last ping of each subsystem that each kind put into its files in the last recording,
@@ -199,6 +210,9 @@ private:
     // Adds the processing-parameters record the plan asks for (a channel-0 bathymetry result);
     // the plan keeps it until written.
     void writeProcessingParameters(RoutePlan& plan, SonarMessagePtr& record);
+    // The start records the message at hand is written with: those of its place in the stream,
+    // with the array records read now while a file owes them.
+    std::shared_ptr<const StartRecordSet> startRecordsForWrite() const;
     NamingFacts namingFacts() const;
     // Carries out what a file-set writer operation owes, with no lock held.
     void carryOut(FileSetEffects& effects);
@@ -230,8 +244,10 @@ private:
     std::atomic<bool> stopping_{false};
 
     // The recorder thread's own.
-    // The message being recorded, lent to the records held back from it (RecordFileSet).
+    // The message being recorded, lent to the records held back from it (RecordFileSet), and
+    // the start records in force at its place in the stream.
     std::shared_ptr<const SonarMessage> current_;
+    std::shared_ptr<const StartRecordSet> currentStartRecords_;
     RecordRouter router_;
     StorageControl control_;
     std::shared_ptr<const ControlInForce> pendingControl_;
@@ -253,6 +269,8 @@ private:
     // before), and by subsystem whether the ping under
     // way is written (at exit its rest is, whatever the disk does).
     int64_t lastStepMs_ = 0;
+    // The longest a message waited in the queue (written here, read by anyone).
+    std::atomic<int64_t> peakWaitMs_{0};
     PingTally exitTally_;
     std::array<bool, 256> writing_{};
 

@@ -19,8 +19,7 @@ OwnStartRecordSource::OwnStartRecordSource(const SystemInfoRecords* systemInfo, 
                                            const BathyRecordsState* bathy)
     : systemInfo_(systemInfo), navigation_(navigation), bathy_(bathy) {}
 
-std::shared_ptr<const StartRecordSet> OwnStartRecordSource::current(const StorageControl& control,
-                                                                    bool arrayRecordsWanted) {
+std::shared_ptr<const StartRecordSet> OwnStartRecordSource::current(const StorageControl& control) {
     const bool playback = control.playbackCommand != PlaybackStop;
     const int32_t listIndex = control.playListIndex;
     const bool fresh = !set_;
@@ -34,8 +33,7 @@ std::shared_ptr<const StartRecordSet> OwnStartRecordSource::current(const Storag
         nav = navigation_->getSettings();
         navChanged = fresh || nav.changeCount != set_->navOffsetsCount || listIndex != listIndex_;
     }
-    const bool arraysChanged = bathy_ != nullptr && (fresh || arrayRecordsWanted || set_->arrayRecordsRead);
-    if (!fresh && !systemInfoChanged && !navChanged && !arraysChanged) return set_;
+    if (!fresh && !systemInfoChanged && !navChanged) return set_;
 
     auto next = std::make_shared<StartRecordSet>(fresh ? StartRecordSet{} : *set_);
     next->systemInfoKnown = systemInfo_ != nullptr;
@@ -43,12 +41,6 @@ std::shared_ptr<const StartRecordSet> OwnStartRecordSource::current(const Storag
     next->bathyKnown = bathy_ != nullptr;
     if (systemInfoChanged) readSystemInfo(*next, systemInfoCount, playback);
     if (navChanged) readNavOffsets(*next, nav, listIndex);
-    if (arraysChanged) {
-        next->arrayRecordsRead = false;
-        next->arrayInfo.reset();
-        next->calibration = {};
-        if (arrayRecordsWanted) readArrayRecords(*next, listIndex);
-    }
     playbackCopy_ = playback;
     listIndex_ = listIndex;
     set_ = std::move(next);
@@ -68,7 +60,10 @@ void OwnStartRecordSource::readNavOffsets(StartRecordSet& set, const NavSettings
 }
 
 void OwnStartRecordSource::readArrayRecords(StartRecordSet& set, int32_t listIndex) const {
+    if (bathy_ == nullptr) return;
     set.arrayRecordsRead = true;
+    set.arrayInfo.reset();
+    set.calibration = {};
     if (SonarMessagePtr info = bathy_->copyArrayInformationMessage()) {
         if (info->header.marker == kMessageMarker && info->header.subsystem != 0) {
             SonarMessagePtr record = buildArrayInformationRecord(*info, listIndex);

@@ -5,8 +5,10 @@
 // calibration; and the bathymetry processing parameters.
 //
 // It keeps the records it made and makes them again only when their source changed (its change
-// count, the copy wanted, the play-list index stamped into them); the array records, which have
-// no change count, are read only while a file owes them. The file-set writer decides which file
+// count, the copy wanted, the play-list index stamped into them): current runs on the displayBus
+// worker (the recorder's intake) and holds that state. The array records, which have no change
+// count, are read by the recorder's thread only while a file owes them, and the processing
+// parameters there too; neither touches that state. The file-set writer decides which file
 // gets which record.
 
 #include <memory>
@@ -25,13 +27,13 @@ public:
     OwnStartRecordSource(const SystemInfoRecords* systemInfo, const NavSettingsAccess* navigation,
                          const BathyRecordsState* bathy);
 
-    std::shared_ptr<const StartRecordSet> current(const StorageControl& control, bool arrayRecordsWanted) override;
+    std::shared_ptr<const StartRecordSet> current(const StorageControl& control) override;
+    void readArrayRecords(StartRecordSet& set, int32_t listIndex) const override;
     SonarMessagePtr processingParameters() override;
 
 private:
     void readSystemInfo(StartRecordSet& set, int32_t count, bool playback) const;
     void readNavOffsets(StartRecordSet& set, const NavSettings& settings, int32_t listIndex) const;
-    void readArrayRecords(StartRecordSet& set, int32_t listIndex) const;
 
     const SystemInfoRecords* systemInfo_;
     const NavSettingsAccess* navigation_;

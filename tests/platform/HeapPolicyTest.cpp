@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -89,19 +90,43 @@ TEST_F(HeapPolicyTest, TheBlocksOfPingsInFlightStayForReuse) {
 }
 
 TEST_F(HeapPolicyTest, WhatABurstLeftBehindGoesBack) {
-    // 96 MB of pings queued while a disk stalled, then freed, below a block still in use.
-    std::vector<void*> burst = touchedBlocks((96u << 20) / kPingBlock);
-    void* stillInUse = std::malloc(kPingBlock);
-    std::memset(stillInUse, 1, kPingBlock);
-    freeAll(burst);
-    const int64_t before = residentBytes();
+    // 96 MB of pings queued while a disk stalled, then freed, below a block still in use. A
+    // stall longer than the returns' period has a return see the burst in use first (the
+    // resident memory does not grow again when it is freed), or see it half freed as the queue
+    // drains (a return then gives back what lies free, and the next the rest).
+    enum class Seen { NotAtAll, InUse, HalfFreed };
+    const struct {
+        const char* what;
+        Seen seen;
+        int64_t goesBack;  // at least, at the return after the burst was freed
+    } cases[] = {
+        {"a burst between two returns", Seen::NotAtAll, int64_t{64} << 20},
+        {"a burst a return saw in use", Seen::InUse, int64_t{64} << 20},
+        {"a burst a return saw half freed", Seen::HalfFreed, int64_t{32} << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<void*> burst = touchedBlocks((96u << 20) / kPingBlock);
+        void* stillInUse = std::malloc(kPingBlock);
+        std::memset(stillInUse, 1, kPingBlock);
+        if (c.seen == Seen::InUse) {
+            EXPECT_FALSE(returnFreedMemory()) << "nothing lies free yet";
+        } else if (c.seen == Seen::HalfFreed) {
+            // The older half goes first, as a queue drains.
+            for (std::size_t i = 0; i < burst.size() / 2; ++i) std::free(burst[i]);
+            burst.erase(burst.begin(), burst.begin() + static_cast<std::ptrdiff_t>(burst.size() / 2));
+            EXPECT_TRUE(returnFreedMemory());
+        }
+        freeAll(burst);
+        const int64_t before = residentBytes();
 
-    EXPECT_TRUE(returnFreedMemory());
+        EXPECT_TRUE(returnFreedMemory());
 
-    EXPECT_GT(before - residentBytes(), int64_t{64} << 20) << "the burst's pages stayed with the process";
-    // Once it went back, what lies free is the stream's again: the next return leaves it.
-    EXPECT_FALSE(returnFreedMemory());
-    std::free(stillInUse);
+        EXPECT_GT(before - residentBytes(), c.goesBack) << "the burst's pages stayed with the process";
+        // Once it went back, what lies free is the stream's again: the next return leaves it.
+        EXPECT_FALSE(returnFreedMemory());
+        std::free(stillInUse);
+    }
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST(BathyClosingReport, ThePingsAddUpAndTheFilesNamedAreTheFilesWritten) {
     const std::vector<std::string> lines =
         closingReport(program.pingCounter(), counts, program.waterfallLineCounts(), program.recordingAtExit(),
                       platform::toNativePath(program.lastRecordFiles()));
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_NE(lines[2].find(" element pings that go to the engine, "), std::string::npos) << lines[2];
     EXPECT_NE(lines[2].find("traces made here (from element pings, and the nadir gap filler's) recorded"),
               std::string::npos)
@@ -110,6 +110,7 @@ TEST(BathyClosingReport, ThePingsAddUpAndTheFilesNamedAreTheFilesWritten) {
     EXPECT_NE(lines[2].find("of the pings received, 0 lost between the sonar input and the recorder"), std::string::npos)
         << lines[2];
     EXPECT_EQ(lines[3], "quorvane: the last record set: " + files[0]);
+    EXPECT_TRUE(lines[4].starts_with("quorvane: the recorder's queue held at most ")) << lines[4];
 }
 
 // With the side-scan off, the element pings still become motion-tolerant side-scan traces

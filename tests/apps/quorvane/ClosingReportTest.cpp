@@ -192,5 +192,18 @@ TEST(ClosingReport, ThePartsAddUpAndTheExitIsNamedOnlyWhenRecordingRanToIt) {
     }
 }
 
+// How far behind the disk the recording fell at worst is said on a line of its own once the
+// recorder queued anything.
+TEST(ClosingReport, SaysTheMostTheRecordersQueueHeld) {
+    PingCounter counter;
+    counter.process(ping(20, 0, 1).get(), MessageSourceSonarData, 0);
+    const StorageDataProcessor::PingCounts recorded{.recorded = 1, .queuePeakBytes = 3 * 1024 * 1024 + 512 * 1024,
+                                                    .queuePeakWaitMs = 1250};
+    const std::vector<std::string> lines = closingReport(counter, recorded, {}, true);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3], "quorvane: the recorder's queue held at most 3670016 bytes (3.5 MiB), a message waited in it "
+                        "at most 1250 ms");
+}
+
 }  // namespace
 }  // namespace qv

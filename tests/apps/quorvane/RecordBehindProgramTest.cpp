@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,7 +25,9 @@
 #include "mainframe/CColorStatusBar.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
+#include "navigation/settings/NavSettings.h"
 #include "pages/proppagePlayback.h"
+#include "recording/startrecords/StartRecords.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/recording/processor/OkdWalker.h"
@@ -116,6 +120,27 @@ protected:
             for (const test::WalkedRecord& r : walk.records) pings += r.type == SonarDataMessage && r.channel == 0;
         }
         return pings;
+    }
+    // The sonar pings (channel 0) the folder's own-format files hold, in the sets' order, before
+    // the first navigation offsets record with this layback; -1 when there is none.
+    static int64_t pingsBeforeOffsets(const std::filesystem::path& folder, float aft) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().extension() == ".okd") names.push_back(entry.path().string());
+        }
+        std::sort(names.begin(), names.end());
+        int64_t pings = 0;
+        for (const std::string& name : names) {
+            const std::vector<uint8_t> file = test::readBytes(name);
+            for (const test::WalkedRecord& r : test::walkOkd(file).records) {
+                if (r.type == SonarDataMessage && r.channel == 0) ++pings;
+                if (r.type != kNavOffsetsMessageType) continue;
+                float layback = 0;
+                std::memcpy(&layback, file.data() + r.offset + 16 + 4 * kOffsetAft, sizeof layback);
+                if (layback == aft) return pings;
+            }
+        }
+        return -1;
     }
     // The record state a topside peer reads (1 recording, 0 stopped, 2 error).
     static int32_t peerRecordState(test::TopsidePeer& peer) {
@@ -267,10 +292,19 @@ TEST_F(RecordBehindProgramTest, AHeldDiskIsSaidBeforeAnythingIsLeftOutAndTheExit
     EXPECT_EQ(program.recordedPings().diskBehind, 0u) << "nothing is left out yet";
     EXPECT_TRUE(says(frame, " behind, 0 pings not recorded")) << lines(frame);
 
-    // Some megabytes wait; then the disk crawls (each write well within the exit's bound, all
-    // of them well beyond it) and the program exits: what the queue holds is written.
+    // Some megabytes wait; the operator changes the layback meanwhile: the files take the new
+    // offsets after the pings that came before the change, not before those that waited.
     ASSERT_TRUE(waitProcessing([&] { return program.storage().getStorageStatus().recordLagBytes >= (2u << 20); }, 120'000))
         << program.storage().getStorageStatus().recordLagBytes;
+    const uint64_t receivedAtChange = program.pingCounter().pings(SubsystemSideScan0);
+    program.navigation()->settings().updateSettings([](NavSettings& s) {
+        s.activeOffsets[kOffsetAft] = 37.5f;
+        ++s.changeCount;
+    });
+    ASSERT_TRUE(waitProcessing([&] { return program.pingCounter().pings(SubsystemSideScan0) >= receivedAtChange + 20; },
+                               60'000));
+    // Then the disk crawls (each write well within the exit's bound, all of them well beyond
+    // it) and the program exits: what the queue holds is written.
     disk.crawl(std::chrono::milliseconds(StorageDataProcessor::kStopDrainMs / 5));
     disk.release();
     sonar.stop();
@@ -279,6 +313,10 @@ TEST_F(RecordBehindProgramTest, AHeldDiskIsSaidBeforeAnythingIsLeftOutAndTheExit
     EXPECT_EQ(counts.diskBehind, 0u);
     EXPECT_EQ(counts.notWrittenAtExit, 0u);
     EXPECT_EQ(pingsInOwnFiles(records), counts.recorded);
+    // (Pings on their way from the sonar link to the recorder at the change may follow it.)
+    const int64_t pingsBeforeChange = pingsBeforeOffsets(records, 37.5f);
+    EXPECT_GE(pingsBeforeChange + 20, static_cast<int64_t>(receivedAtChange))
+        << "the changed offsets went into the files before pings that came before the change";
     // (The exit stops the recording at its place: a ping that comes after it is one seen while
     // recording was stopped.)
     EXPECT_EQ(counts.recorded + counts.beforeRecording + counts.afterRecording, program.pingCounter().pings(SubsystemSideScan0));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -53,13 +54,16 @@ std::vector<SonarMessagePtr> sides(SonarMessagePtr port, SonarMessagePtr starboa
 }
 
 // The pings an own-format file holds, by subsystem and ping number: the channels of each, in
-// the file's order (a sonar that repeats a ping number has them more than once).
+// the file's order (a sonar that repeats a ping number has them more than once). A file the
+// recorder's thread may still be writing (whole: false) can end in a record half written.
 using PingsInFile = std::map<std::pair<uint8_t, uint32_t>, std::vector<uint8_t>>;
 
-PingsInFile pingsIn(const std::string& file) {
+PingsInFile pingsIn(const std::string& file, bool whole = true) {
     const std::vector<uint8_t> bytes = readBytes(file);
     const Walk walk = walkOkd(bytes);
-    EXPECT_TRUE(walk.whole) << file;
+    if (whole) {
+        EXPECT_TRUE(walk.whole) << file;
+    }
     PingsInFile pings;
     for (const WalkedRecord& r : walk.records) {
         uint32_t number = 0;
@@ -121,6 +125,7 @@ TEST_F(RecorderIntakeTest, TheQueueStaysWithinItsHardLimitAndLeavesOutWholePings
         record("Bound");
         idle();
         size_t largestPing = 0;  // by subsystem, the queue's bytes of one ping
+        size_t mostSeen = 0;
         uint64_t sent = 0;
         for (uint32_t k = 1; k <= c.pings; ++k) {
             std::map<uint8_t, size_t> pingBytes;
@@ -130,6 +135,7 @@ TEST_F(RecorderIntakeTest, TheQueueStaysWithinItsHardLimitAndLeavesOutWholePings
                 // The soft bound and one ping's worth: never more.
                 for (const auto& [subsystem, bytes] : pingBytes) largestPing = std::max(largestPing, bytes);
                 ASSERT_LE(recorder->queuedBytes(), queueBytes + largestPing) << "ping " << k;
+                mostSeen = std::max(mostSeen, recorder->queuedBytes());
             }
             sent += pingBytes.size();
         }
@@ -137,6 +143,10 @@ TEST_F(RecorderIntakeTest, TheQueueStaysWithinItsHardLimitAndLeavesOutWholePings
         EXPECT_GT(held.diskBehind, 0u) << "a held writer leaves pings out";
         EXPECT_TRUE(status().recordBehind);
         EXPECT_EQ(status().pingsNotRecordedBehind, held.diskBehind);
+        // The high-water mark is what the queue held at its fullest, within the hard limit
+        // also between the looks above (a ping queued and taken out again).
+        EXPECT_GE(held.queuePeakBytes, mostSeen);
+        EXPECT_LE(held.queuePeakBytes, queueBytes + largestPing);
 
         // The writer takes what was queued: only whole pings are in the file, and every ping
         // is either there or counted.
@@ -212,10 +222,16 @@ TEST_F(RecorderIntakeTest, TheLagIsSaidOnceTheOldestMessageWaitedASecond) {
     EXPECT_EQ(s.recordLagMs, RecorderIntake::kBehindLagMs);
     EXPECT_GT(s.recordLagBytes, 12'000u);
     EXPECT_EQ(s.pingsNotRecordedBehind, 0u) << "nothing left out yet";
+    const uint64_t heldBytes = s.recordLagBytes;
     recorder->runQueued();
     s = status();
     EXPECT_FALSE(s.recordBehind);
     EXPECT_EQ(s.recordLagMs, 0);
+    // The worst lag stays said once the queue ran empty: what it held and how long its oldest
+    // message waited.
+    const StorageDataProcessor::PingCounts c = recorder->pingCounts();
+    EXPECT_EQ(c.queuePeakBytes, heldBytes);
+    EXPECT_EQ(c.queuePeakWaitMs, RecorderIntake::kBehindLagMs);
 }
 
 // The exit with the writer behind: a disk that crawls (each write well within the exit's bound)
@@ -294,7 +310,8 @@ TEST_F(RecorderIntakeTest, PlayedDataWaitingForRoomHoldsOnlyThePlayback) {
     // One more pass moves what waited, then the stop.
     ASSERT_TRUE(waitUntil(
         [&] {
-            return pingsIn(path("Beside.okd")).size() + recorder->pingCounts().diskBehind >= 40 && recorder->queuedBytes() == 0;
+            return pingsIn(path("Beside.okd"), false).size() + recorder->pingCounts().diskBehind >= 40 &&
+                   recorder->queuedBytes() == 0;
         },
         30'000));
     stopRecording();

@@ -642,7 +642,8 @@ public:
         set->systemInfo = patterned(SystemInfoMessage, 100, 0, 0, 11);
         set_ = set;
     }
-    std::shared_ptr<const StartRecordSet> current(const StorageControl&, bool) override { return set_; }
+    std::shared_ptr<const StartRecordSet> current(const StorageControl&) override { return set_; }
+    void readArrayRecords(StartRecordSet&, int32_t) const override {}
     SonarMessagePtr processingParameters() override {
         ++parameterRecords;
         return patterned(ProcessingParameterRecordMessage, kProcessingParameterRecordBodySize, 0, 0, 12);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "recording/startrecords/StartRecords.h"
 #include "tests/recording/processor/RecorderFixture.h"
@@ -173,6 +175,50 @@ TEST_F(StartRecordTest, ASetOpenedByARollBeginsWithItsStartRecordsAndKeepsEachPi
     idle();
     EXPECT_EQ(order("P.okd"), "182 181 80.0 80.1 80.0 80.1 80.0 80.1 80.0 80.1 80.0 181 80.1");
     EXPECT_EQ(order("P.001.okd"), "182 181 80.0 80.1");
+}
+
+// The disk behind the stream (the bus runs, the recorder's queue waits): a source that changes
+// after a Record and a ping were queued reaches the files after that ping, and the set begins
+// with the records in force at the Record's place.
+TEST_F(StartRecordTest, AMessageQueuedBehindTheDiskIsWrittenWithTheStartRecordsOfItsPlace) {
+    startWith();
+    const auto queueOnly = [this](SonarMessagePtr m) {
+        EXPECT_EQ(bus->postMessage(std::move(m), MessageSourceSonarData, 0), kPostQueued);
+        while (bus->queueLength() > 0) bus->step();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        const char* order;
+    } cases[] = {
+        {"Offsets", [this] { changeOffsets(12.0f); }, "182 181 80.0 80.1 181 80.0 80.1"},
+        {"SystemInfo", [this] { systemInfo.storeLive(*systemInfoMessage(2)); }, "182 181 80.0 80.1 182 80.0 80.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        systemInfo.storeLive(*systemInfoMessage(1));
+        changeOffsets(2.5f);
+        record(c.name);
+        queueOnly(ping(SubsystemSideScan0, 0, 1));
+        queueOnly(ping(SubsystemSideScan0, 1, 2));
+        c.change();
+        queueOnly(ping(SubsystemSideScan0, 0, 3));
+        queueOnly(ping(SubsystemSideScan0, 1, 4));
+        stopRecording();
+        idle();
+        const std::string name = std::string(c.name) + ".okd";
+        EXPECT_EQ(order(name), c.order);
+        // The first records are those of the Record's place.
+        const Bytes file = readBytes(path(name));
+        const SonarMessagePtr firstInfo = systemInfoMessage(1);
+        const auto stored = firstInfo->wireBytes();
+        ASSERT_GE(file.size(), stored.size());
+        EXPECT_EQ(Bytes(file.begin(), file.begin() + static_cast<long>(stored.size())), Bytes(stored.begin(), stored.end()));
+        const WalkedRecord offsets = recordsOf(name)[1];
+        float aft = 0;
+        std::memcpy(&aft, file.data() + offsets.offset + 16 + 4 * kOffsetAft, 4);
+        EXPECT_EQ(aft, 2.5f);
+    }
 }
 
 TEST_F(StartRecordTest, DuringPlaybackTheSetCarriesThePlayedSystemInformation) {
