@@ -1,7 +1,9 @@
 #pragma once
-// A loopback TCP port that nothing listens on at the moment of the call: for a test that
-// needs a refused connect, or a port to write into settings (a parallel run may take it in
-// between, as with any port a test picks).
+// A loopback TCP port that nothing listens on at the moment of the call: for a port the
+// program under test will listen on itself (a parallel run may take it in between, as with
+// any port a test picks). A port that something is to connect to and find nobody is a
+// RefusingLoopbackPort: a port only free when picked can become a parallel test's stand-in,
+// whose one connection a link of ours would then replace.
 
 #include <cstdint>
 

@@ -618,7 +618,9 @@ TEST_F(WindowsOnTheScreen, EveryWindowOfType75AndGlimmarkIsDrawn) {
 // own doing.
 TEST_F(WindowsOnTheScreen, EveryWindowOfGlimmarkIsDrawn) {
     test::PresenceScope scope("screen-drawing-" + std::to_string(::getpid()));
-    GlimmarkRun glimmark(tmp, test::freeLoopbackPort());
+    // Quorvane's topside port, where nothing answers for the whole test.
+    const test::RefusingLoopbackPort noTopside;
+    GlimmarkRun glimmark(tmp, noTopside.port());
     ASSERT_EQ(glimmark.program.start(), 0);
     expectGlimmarkDrawn(glimmark);
     glimmark.program.shutdown();

@@ -212,13 +212,17 @@ protected:
         std::filesystem::current_path(folder.path());
         standin::SonarStandin sonar({.model = {.sonarType = *sonarType}});
         EXPECT_TRUE(sonar.start());
+        // The data link's port is held for the walk: a port only free at the moment it was
+        // picked can become a parallel test's stand-in port, whose connection ours would
+        // replace (and another test's link can land on ours the same way).
+        const test::RefusingLoopbackPort noData;
         folder.write("systemType.ncf", std::to_string(type));
         const std::string lastUsed = std::string(systemTypeRow(SystemType{type}).lastUsedName).substr(1);
         // Commands only: no pings reach the program, whose displays would otherwise take the
         // seafloor from them at the moments they arrive, which differ from run to run.
         folder.write(lastUsed, "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
                                    "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                   std::to_string(test::freeLoopbackPort()) + "\n[Message]\nEnableTimeSync=0\n" +
+                                   std::to_string(noData.port()) + "\n[Message]\nEnableTimeSync=0\n" +
                                    test::topsidePortsAnyFree());
         ui::ScriptedModalRunner dialogs;
         ui::ScriptedFileChooser files;
@@ -246,7 +250,8 @@ protected:
                 EXPECT_TRUE(waitProcessing([&] { return sonar.connected(standin::SonarPort::Command); }));
                 // The connect sequence (queries, one tick, the whole configuration) is over.
                 if (!traits.remoteTopside) {
-                    EXPECT_TRUE(waitProcessing([&] { return program.sonar()->connection() == SonarConnection::Configured; }));
+                    EXPECT_TRUE(waitProcessing([&] { return program.sonar()->connection() == SonarConnection::Configured; }))
+                        << "connections the stand-in took: " << sonar.connectionsAccepted(standin::SonarPort::Command);
                     // The sonar's array choices are in and the frame's update has put "Hydrophone
                     // &Selection" on the menu where the type has it: every run walks the same
                     // windows, however late the choices arrived.

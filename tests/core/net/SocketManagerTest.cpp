@@ -186,7 +186,11 @@ bool pumpUntil(SocketManager& manager, const std::function<bool()>& cond) {
     });
 }
 
-std::uint16_t portWhereNothingListens() { return test::freeLoopbackPort(); }
+// Held for the whole run: a port only free when picked could become a parallel test's listener.
+std::uint16_t portWhereNothingListens() {
+    static const test::RefusingLoopbackPort refusing;
+    return refusing.port();
+}
 
 bool processHasThreadNamed(const std::string& name) {
     DIR* d = ::opendir("/proc/self/task");
