@@ -160,6 +160,15 @@ protected:
         options.largestBacklog = 1 << 20;
         return options;
     }
+    // Starts the program and waits until it records: 20 pings in and "Record: ON" shown.
+    void startRecording(Program& program) {
+        program.setShutdownWait([](int64_t) {});
+        ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+        CMainFrame& frame = *program.mainFrame();
+        ASSERT_TRUE(waitProcessing(
+            [&] { return program.recordedPings().recorded >= 20 && pane(frame) == "Record: ON "; }, 60'000))
+            << program.recordedPings().recorded << " / " << pane(frame);
+    }
     void writeSettings(const standin::SonarStandin& sonar, const std::filesystem::path& folder, const std::string& storage = {}) {
         std::filesystem::create_directories(folder);
         tmp.write("systemType.ncf", "75");
@@ -179,12 +188,8 @@ TEST_F(RecordBehindProgramTest, AHeldDiskLeavesPingsOutAndSaysSoWhileTheSonarAnd
     // A small queue, so that a held disk leaves pings out within a few seconds.
     Program program(ProgramOptions{.recorderQueueBytes = 256 * 1024,
                                    .recordWriteGate = [&disk](size_t) { disk.pass(); }});
-    program.setShutdownWait([](int64_t) {});
-    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    ASSERT_NO_FATAL_FAILURE(startRecording(program));
     CMainFrame& frame = *program.mainFrame();
-    ASSERT_TRUE(waitProcessing([&] { return program.recordedPings().recorded >= 20 && pane(frame) == "Record: ON "; },
-                               60'000))
-        << program.recordedPings().recorded << " / " << pane(frame);
     EXPECT_EQ(program.recordedPings().diskBehind, 0u) << "a disk that keeps up loses nothing";
 
     // The disk stops taking anything: once the recorder's queue is full the pings are left out,
@@ -272,12 +277,8 @@ TEST_F(RecordBehindProgramTest, AHeldDiskIsSaidBeforeAnythingIsLeftOutAndTheExit
 
     DiskHold disk;
     Program program(ProgramOptions{.recordWriteGate = [&disk](size_t) { disk.pass(); }});
-    program.setShutdownWait([](int64_t) {});
-    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    ASSERT_NO_FATAL_FAILURE(startRecording(program));
     CMainFrame& frame = *program.mainFrame();
-    ASSERT_TRUE(waitProcessing([&] { return program.recordedPings().recorded >= 20 && pane(frame) == "Record: ON "; },
-                               60'000))
-        << program.recordedPings().recorded << " / " << pane(frame);
 
     // The disk stops: within a second of it the recording is said to be behind, with the lag,
     // while the queue (hundreds of megabytes) still takes every ping.
@@ -335,12 +336,8 @@ TEST_F(RecordBehindProgramTest, AStopWhileTheDiskIsBehindTakesAtOnceAndRecordAct
     writeSettings(sonar, records);
     DiskHold disk;
     Program program(ProgramOptions{.recordWriteGate = [&disk](size_t) { disk.pass(); }});
-    program.setShutdownWait([](int64_t) {});
-    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    ASSERT_NO_FATAL_FAILURE(startRecording(program));
     CMainFrame& frame = *program.mainFrame();
-    ASSERT_TRUE(waitProcessing([&] { return program.recordedPings().recorded >= 20 && pane(frame) == "Record: ON "; },
-                               60'000))
-        << program.recordedPings().recorded << " / " << pane(frame);
     ASSERT_TRUE(waitProcessing([&] { return program.topsideLinks().commandPort(0) != 0; }));
     test::TopsidePeer peer(program.topsideLinks().commandPort(0), 0);
     ASSERT_TRUE(waitProcessing([&] { return peer.connect(); }, 30'000));
